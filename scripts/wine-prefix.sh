@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# wine-prefix.sh setup|cleanup BUILD_DIR
+# setup: starts an Xvfb display of the build folder's own and makes its Wine
+# prefix (once; later runs reuse it). cleanup: ends Wine and the display.
+set -eu
+action=$1
+build=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+prefix="$build/wineprefix"
+
+start_xvfb() {
+  if [ -f "$build/xvfb.pid" ] && kill -0 "$(cat "$build/xvfb.pid")" 2>/dev/null; then
+    return 0
+  fi
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+    echo $! >"$build/xvfb.pid"
+    for _ in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n" >"$build/xvfb.display"; return 0; }
+      kill -0 "$(cat "$build/xvfb.pid")" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+make_prefix() {
+  if [ -f "$prefix/.mnq-ready" ]; then
+    return 0
+  fi
+  rm -rf "$prefix"
+  "$here/wine-env.sh" "$build" wineboot --init >"$build/wineboot.log" 2>&1
+  WINEPREFIX="$prefix" wineserver -w
+  # Chinese glyphs need a CJK font that the prefix can see; the program asks for
+  # 宋体 and 微软雅黑, which Wine maps to it through the substitutes below.
+  font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+  cp "$font" "$prefix/drive_c/windows/Fonts/"
+  # regedit reads Chinese key names only from a UTF-16 file.
+  iconv -f UTF-8 -t UTF-16 >"$build/fonts.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"宋体"="WenQuanYi Micro Hei"
+"微软雅黑"="WenQuanYi Micro Hei"
+"SimSun"="WenQuanYi Micro Hei"
+"NSimSun"="WenQuanYi Micro Hei"
+"Microsoft YaHei"="WenQuanYi Micro Hei"
+"MS Shell Dlg"="WenQuanYi Micro Hei"
+"MS Shell Dlg 2"="WenQuanYi Micro Hei"
+REG
+  "$here/wine-env.sh" "$build" regedit /S "$build/fonts.reg" >>"$build/wineboot.log" 2>&1
+  WINEPREFIX="$prefix" wineserver -w
+  touch "$prefix/.mnq-ready"
+}
+
+case "$action" in
+  setup)
+    start_xvfb
+    make_prefix
+    ;;
+  cleanup)
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    if [ -f "$build/xvfb.pid" ]; then
+      kill "$(cat "$build/xvfb.pid")" 2>/dev/null || true
+      rm -f "$build/xvfb.pid" "$build/xvfb.display"
+    fi
+    ;;
+  *)
+    echo "usage: $0 setup|cleanup BUILD_DIR" >&2
+    exit 2
+    ;;
+esac
