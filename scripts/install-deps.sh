@@ -5,7 +5,7 @@ set -eu
 packages=(
   cmake make g++ googletest libstb-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth fonts-wqy-microhei
+  wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei
   imagemagick x11-apps curl
 )
 missing=()

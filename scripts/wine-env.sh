@@ -2,7 +2,7 @@
 # wine-env.sh BUILD_DIR PROGRAM [ARGS...]
 # Runs PROGRAM under Wine with the build folder's prefix and display.
 set -u
-build=$1
+build=$(cd "$1" && pwd)
 shift
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=${WINEDEBUG:--all}

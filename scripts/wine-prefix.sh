@@ -7,6 +7,8 @@ action=$1
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 prefix="$build/wineprefix"
+# Bump when the prefix's make-up changes, so that old prefixes are made anew.
+prefix_version=2
 
 start_xvfb() {
   if [ -f "$build/xvfb.pid" ] && kill -0 "$(cat "$build/xvfb.pid")" 2>/dev/null; then
@@ -27,9 +29,10 @@ start_xvfb() {
 }
 
 make_prefix() {
-  if [ -f "$prefix/.mnq-ready" ]; then
+  if [ "$(cat "$prefix/.mnq-ready" 2>/dev/null)" = "$prefix_version" ]; then
     return 0
   fi
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   rm -rf "$prefix"
   "$here/wine-env.sh" "$build" wineboot --init >"$build/wineboot.log" 2>&1
   WINEPREFIX="$prefix" wineserver -w
@@ -49,10 +52,14 @@ Windows Registry Editor Version 5.00
 "Microsoft YaHei"="WenQuanYi Micro Hei"
 "MS Shell Dlg"="WenQuanYi Micro Hei"
 "MS Shell Dlg 2"="WenQuanYi Micro Hei"
+
+; No window manager runs on the test display: Wine draws the captions itself.
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
 REG
   "$here/wine-env.sh" "$build" regedit /S "$build/fonts.reg" >>"$build/wineboot.log" 2>&1
   WINEPREFIX="$prefix" wineserver -w
-  touch "$prefix/.mnq-ready"
+  echo "$prefix_version" >"$prefix/.mnq-ready"
 }
 
 case "$action" in

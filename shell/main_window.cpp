@@ -1,0 +1,160 @@
+#include "shell/main_window.h"
+
+#include <commctrl.h>
+
+#include "platform/codepage.h"
+#include "shell/image_button.h"
+#include "shell/main_window_layout.h"
+#include "shell/menu_builder.h"
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"MnqMainWindow";
+
+HFONT makeFont(const char* face, int points) {
+    HDC screen = GetDC(nullptr);
+    int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, platform::widen(face).c_str());
+}
+
+HICON loadIcon(HINSTANCE instance, int id, int size) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+}
+
+bool MainWindow::create(HINSTANCE instance) {
+    bigIcon.reset(loadIcon(instance, IDI_APP, 128));
+    smallIcon.reset(loadIcon(instance, IDI_APP, GetSystemMetrics(SM_CXSMICON)));
+
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = instance;
+    wc.hIcon = bigIcon.get();
+    wc.hIconSm = smallIcon.get();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassExW(&wc)) return false;
+
+    HMENU menuBar = buildMenu(kMenuBar, true);
+    popup.reset(buildMenu(kInstancePopup, false));
+    // A fixed frame: the controls sit at fixed pixel positions.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    window = CreateWindowExW(0, kClassName, platform::widen(kMainWindowCaption).c_str(), style, CW_USEDEFAULT,
+                             CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr, menuBar, instance, this);
+    if (!window) {
+        DestroyMenu(menuBar);
+        return false;
+    }
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.get()));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
+    return true;
+}
+
+void MainWindow::createControls() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    listFont.reset(makeFont(kListFontFace, kListFontPoints));
+    uiFont.reset(makeFont(kListFontFace, kListFontPoints));
+
+    for (const ButtonSpec& spec : kButtons) {
+        createImageButton(window, spec.id, spec.caption, spec.left, kButtonTop, kButtonWidth, kButtonHeight,
+                          asFont(uiFont));
+        buttonIcons.emplace_back(loadIcon(instance, spec.iconId, kButtonPictureSize));
+    }
+
+    list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, kListLeft, kListTop,
+                           kListWidth, kListHeight, window,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdInstanceList)), instance, nullptr);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(asFont(listFont)), FALSE);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    int index = 0;
+    for (const ColumnSpec& spec : kInstanceColumns) {
+        std::wstring title = platform::widen(spec.title);
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        column.fmt = spec.format;
+        column.cx = spec.width;
+        column.pszText = title.data();
+        column.iSubItem = index;
+        ListView_InsertColumn(list, index, &column);
+        ++index;
+    }
+
+    status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatusBar)), instance, nullptr);
+    SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(asFont(uiFont)), FALSE);
+    int edges[std::size(kStatusPanes)] = {};
+    int right = 0;
+    for (size_t i = 0; i < std::size(kStatusPanes); ++i) {
+        right += kStatusPanes[i].width;
+        edges[i] = right;
+    }
+    SendMessageW(status, SB_SETPARTS, std::size(kStatusPanes), reinterpret_cast<LPARAM>(edges));
+    for (size_t i = 0; i < std::size(kStatusPanes); ++i) setStatusText(static_cast<int>(i), kStatusPanes[i].text);
+}
+
+void MainWindow::setStatusText(int pane, const std::string& text) {
+    SendMessageW(status, SB_SETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(platform::widen(text).c_str()));
+}
+
+void MainWindow::setHeartbeatInterval(unsigned milliseconds) {
+    if (milliseconds == 0) {
+        KillTimer(window, kRelayHeartbeatTimerId);
+    } else {
+        SetTimer(window, kRelayHeartbeatTimerId, milliseconds, nullptr);
+    }
+}
+
+void MainWindow::onCommand(int /*id*/) {
+    // The commands arrive with the features that they open.
+}
+
+LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            createControls();
+            return 0;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            for (size_t i = 0; i < std::size(kButtons); ++i) {
+                if (static_cast<int>(item.CtlID) == kButtons[i].id) {
+                    drawImageButton(item, buttonIcons[i].get(), kButtonPictureSize);
+                    return TRUE;
+                }
+            }
+            break;
+        }
+        case WM_COMMAND:
+            onCommand(LOWORD(wParam));
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

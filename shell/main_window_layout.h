@@ -1,0 +1,127 @@
+// The main window's layout as constant tables; one loop per table creates the
+// controls, so this file reads like the layout it implements.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "resources/resource.h"
+#include "shell/command_ids.h"
+
+constexpr const char* kMainWindowCaption = "澜拓群控模拟器 - 3.12";
+constexpr int kMainWindowWidth = 852;
+constexpr int kMainWindowHeight = 584;
+
+struct ButtonSpec {
+    int id;
+    const char* caption;
+    int left;
+    int iconId;
+};
+
+constexpr int kButtonTop = 8;
+constexpr int kButtonWidth = 70;
+constexpr int kButtonHeight = 56;
+constexpr int kButtonPictureSize = 30;
+
+constexpr ButtonSpec kButtons[] = {
+    {kCmdPowerOn, "开机", 9, IDI_BUTTON_POWER_ON},             // 超级按钮_功能_开机
+    {kCmdPowerOff, "关机", 81, IDI_BUTTON_POWER_OFF},          // 超级按钮_功能_关机
+    {kCmdClone, "复制", 153, IDI_BUTTON_CLONE},                // 超级按钮_功能_克隆
+    {kCmdDelete, "删除", 225, IDI_BUTTON_DELETE},              // 超级按钮_功能_删除
+    {kCmdArrange, "排版", 297, IDI_BUTTON_ARRANGE},            // 超级按钮_功能_排版
+    {kCmdInstallApk, "批量安装", 376, IDI_BUTTON_INSTALL},     // 超级按钮_功能_安装apk
+    {kCmdAdbBatch, "ADB批处理", 455, IDI_BUTTON_ADB},          // 超级按钮_功能_执行ADB
+    {kCmdScreenshot, "截图助手", 690, IDI_BUTTON_CAPTURE},     // 超级按钮_功能_抓图
+    {kCmdApiHelp, "API接口", 767, IDI_BUTTON_API},             // 超级按钮_功能_API接口
+};
+
+// 超级列表框_模拟器信息
+constexpr int kListLeft = 9;
+constexpr int kListTop = 70;
+constexpr int kListWidth = 832;
+constexpr int kListHeight = 439;
+constexpr const char* kListFontFace = "宋体";
+constexpr int kListFontPoints = 9;
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+    int format;
+};
+
+constexpr ColumnSpec kInstanceColumns[] = {
+    {"ID", 30, LVCFMT_LEFT},
+    {"设备名", 100, LVCFMT_CENTER},
+    {"模拟器备注", 180, LVCFMT_CENTER},
+    {"设备状态", 100, LVCFMT_CENTER},
+    {"设备端口", 90, LVCFMT_CENTER},
+    {"运行时长", 90, LVCFMT_CENTER},
+    {"实时反馈", 190, LVCFMT_CENTER},
+    {"计划", 45, LVCFMT_CENTER},
+};
+
+// 状态条1
+struct PaneSpec {
+    int width;
+    const char* text;
+};
+
+constexpr PaneSpec kStatusPanes[] = {
+    {230, " 映射地址：未开启"},
+    {420, " 任务计划：无"},
+};
+
+// Menus: one row per item; level is the depth, id 0 opens a submenu made of
+// the deeper rows that follow, kSeparator draws a line.
+constexpr int kSeparator = -1;
+
+struct MenuSpec {
+    int level;
+    const char* text;
+    int id;
+};
+
+constexpr MenuSpec kMenuBar[] = {
+    {0, "模拟器配置", 0},
+    {1, "默认模拟器", 0},
+    {2, "雷电模拟器", kCmdLdPlayer},
+    {2, "夜神模拟器", kCmdNox},
+    {2, "逍遥模拟器", kCmdMemu},
+    {1, "开机方式", 0},
+    {2, "轮流开机", kCmdSequentialBoot},
+    {2, "同时开机", kCmdSimultaneousBoot},
+    {1, "运行计划", 0},
+    {2, "绑定模拟器", kCmdBindInstances},
+    {2, "配置定时计划", kCmdTimerConfig},
+    {2, "计划模式", 0},
+    {3, "定时模式", kCmdTimedMode},
+    {3, "指令模式", kCmdCommandMode},
+    {3, "中断模式", kCmdInterruptMode},
+    {3, "关闭计划", kCmdPlanOff},
+    {0, "脚本配置", 0},
+    {1, "自动运行批处理", 0},
+    {2, "开启", kCmdAutoRunOn},
+    {2, "关闭", kCmdAutoRunOff},
+    {0, "网络配置", 0},
+    {1, "配置映射端口", kCmdRelayConfig},
+    {1, "映射API接口", 0},
+    {2, "开启", kCmdRelayOn},
+    {2, "关闭", kCmdRelayOff},
+    {0, "更多...", 0},
+    {1, "关于qoz指令", kCmdAboutInstructions},
+    {1, "关于运行计划", kCmdAboutRunPlan},
+    {1, "关于澜拓群控", kCmdAbout},
+    {1, "-", kSeparator},
+    {1, "加入我们", kCmdJoinUs},
+};
+
+// 模拟器右键菜单: never in the menu bar, popped up over the instance list.
+constexpr const char* kInstancePopupName = "模拟器右键菜单";
+constexpr MenuSpec kInstancePopup[] = {
+    {0, "勾选框选区域", kCmdCheckSelected},
+    {0, "取消勾选区域", kCmdUncheckSelected},
+    {0, "-", kSeparator},
+    {0, "查看当前包名", kCmdViewPackage},
+    {0, "获取屏幕快照", kCmdScreenSnapshot},
+};

@@ -1,0 +1,38 @@
+#include "shell/run_program.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "catalogue/settings.h"
+#include "platform/files.h"
+#include "shell/main_window.h"
+#include "shell/process_state.h"
+
+int createUserDataDir() {
+    userDataDir = perUserFolder() + "norvale\\";
+    platform::createFolder(userDataDir);
+    return 0;
+}
+
+void runProgram() {
+    createProcessState();
+    std::atexit(releaseProcessState);
+    createUserDataDir();
+
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    static MainWindow mainWindow;  // never destroyed while the program runs
+    if (mainWindow.create(GetModuleHandleW(nullptr))) {
+        ShowWindow(mainWindow.handle(), SW_SHOWNORMAL);
+        UpdateWindow(mainWindow.handle());
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    std::exit(0);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// The program entry: creates the shared state, shows the main window and runs
+// its message loop. Ends the process with exit code 0.
+[[noreturn]] void runProgram();
+
+// userDataDir := the per-user folder + "norvale\", and creates that folder.
+int createUserDataDir();
