@@ -7,6 +7,9 @@ namespace platform {
 
 // "" when the file, the section or the key is missing.
 std::string readIniValue(const std::string& path, const std::string& section, const std::string& key);
+// fallback when the file, the section or the key is missing; a key with an empty value reads "".
+std::string readIniValueOr(const std::string& path, const std::string& section, const std::string& key,
+                           const std::string& fallback);
 bool writeIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value);
 

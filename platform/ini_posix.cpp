@@ -58,8 +58,13 @@ bool isKey(const std::string& line, const std::string& key, std::string* value) 
 }  // namespace
 
 std::string readIniValue(const std::string& path, const std::string& section, const std::string& key) {
+    return readIniValueOr(path, section, key, {});
+}
+
+std::string readIniValueOr(const std::string& path, const std::string& section, const std::string& key,
+                           const std::string& fallback) {
     std::string text;
-    if (!readWholeFile(path, text)) return {};
+    if (!readWholeFile(path, text)) return fallback;
     bool inSection = false;
     for (const std::string& line : splitLines(text)) {
         std::string name;
@@ -70,7 +75,7 @@ std::string readIniValue(const std::string& path, const std::string& section, co
             if (isKey(line, key, &value)) return value;
         }
     }
-    return {};
+    return fallback;
 }
 
 bool writeIniValue(const std::string& path, const std::string& section, const std::string& key,

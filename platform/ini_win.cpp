@@ -24,10 +24,16 @@ std::string fromAnsi(const std::wstring& wide) {
 }  // namespace
 
 std::string readIniValue(const std::string& path, const std::string& section, const std::string& key) {
+    return readIniValueOr(path, section, key, {});
+}
+
+std::string readIniValueOr(const std::string& path, const std::string& section, const std::string& key,
+                           const std::string& fallback) {
+    const std::wstring fallbackWide = viaAnsi(fallback);
     std::wstring buffer(4096, L'\0');
     for (;;) {
-        DWORD n = GetPrivateProfileStringW(viaAnsi(section).c_str(), viaAnsi(key).c_str(), L"", buffer.data(),
-                                           static_cast<DWORD>(buffer.size()), widen(path).c_str());
+        DWORD n = GetPrivateProfileStringW(viaAnsi(section).c_str(), viaAnsi(key).c_str(), fallbackWide.c_str(),
+                                           buffer.data(), static_cast<DWORD>(buffer.size()), widen(path).c_str());
         if (n + 1 < buffer.size() || buffer.size() >= (1u << 20)) {
             buffer.resize(n);
             return fromAnsi(buffer);

@@ -6,7 +6,8 @@ packages=(
   cmake make g++ googletest libstb-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei
-  imagemagick x11-apps curl
+  imagemagick x11-apps x11-utils curl
+  clang-14 libclang-rt-14-dev  # libFuzzer for the fuzz targets (-DMNQ_FUZZ=ON)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# wine-prefix.sh setup|cleanup BUILD_DIR
+# wine-prefix.sh setup|prefix|cleanup BUILD_DIR
 # setup: starts an Xvfb display of the build folder's own and makes its Wine
-# prefix (once; later runs reuse it). cleanup: ends Wine and the display.
+# prefix (once; later runs reuse it). prefix: only the prefix, for the display
+# already set. cleanup: ends Wine and the display.
 set -eu
 action=$1
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 prefix="$build/wineprefix"
 # Bump when the prefix's make-up changes, so that old prefixes are made anew.
-prefix_version=2
+prefix_version=3
 
 start_xvfb() {
   if [ -f "$build/xvfb.pid" ] && kill -0 "$(cat "$build/xvfb.pid")" 2>/dev/null; then
@@ -67,6 +68,9 @@ case "$action" in
     start_xvfb
     make_prefix
     ;;
+  prefix)
+    make_prefix
+    ;;
   cleanup)
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     if [ -f "$build/xvfb.pid" ]; then
@@ -75,7 +79,7 @@ case "$action" in
     fi
     ;;
   *)
-    echo "usage: $0 setup|cleanup BUILD_DIR" >&2
+    echo "usage: $0 setup|prefix|cleanup BUILD_DIR" >&2
     exit 2
     ;;
 esac

@@ -2,10 +2,13 @@
 
 #include <commctrl.h>
 
+#include "catalogue/instance_list.h"
+#include "catalogue/switches.h"
 #include "platform/codepage.h"
 #include "shell/image_button.h"
 #include "shell/main_window_layout.h"
 #include "shell/menu_builder.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -75,6 +78,7 @@ void MainWindow::createControls() {
                            kListWidth, kListHeight, window,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdInstanceList)), instance, nullptr);
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(asFont(listFont)), FALSE);
+    listView.attach(list);
     ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     int index = 0;
     for (const ColumnSpec& spec : kInstanceColumns) {
@@ -114,8 +118,55 @@ void MainWindow::setHeartbeatInterval(unsigned milliseconds) {
     }
 }
 
-void MainWindow::onCommand(int /*id*/) {
-    // The commands arrive with the features that they open.
+void MainWindow::setMenuChecked(int commandId, bool checked) {
+    CheckMenuItem(GetMenu(window), static_cast<UINT>(commandId), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void MainWindow::requestMenuCheck(int commandId, bool checked) {
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        setMenuChecked(commandId, checked);
+    } else {
+        SendMessageW(window, kMsgSetMenuCheck, static_cast<WPARAM>(commandId), checked ? 1 : 0);
+    }
+}
+
+void MainWindow::requestInstanceSync() {
+    // One pending message is enough: the sync reads the rows as they are then.
+    if (!syncPosted.exchange(true)) PostMessageW(window, kMsgInstancesChanged, 0, 0);
+}
+
+void MainWindow::requestBindCaption(const std::string& caption) {
+    {
+        std::lock_guard<std::mutex> guard(captionLock);
+        if (pendingBindCaption == caption) return;
+        pendingBindCaption = caption;
+    }
+    PostMessageW(window, kMsgBindCaption, 0, 0);
+}
+
+void MainWindow::applyBindCaption() {
+    std::string caption;
+    {
+        std::lock_guard<std::mutex> guard(captionLock);
+        caption = pendingBindCaption;
+    }
+    std::wstring text = platform::widen(caption);
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = text.data();
+    SetMenuItemInfoW(GetMenu(window), kCmdBindInstances, FALSE, &info);
+}
+
+void MainWindow::onCommand(int id) {
+    switch (id) {
+        case kCmdLdPlayer: onLdPlayerMenu(); break;
+        case kCmdNox: onNoxMenu(); break;
+        case kCmdMemu: onMemuMenu(); break;
+        case kCmdSequentialBoot: onSequentialBootMenu(); break;
+        case kCmdSimultaneousBoot: onSimultaneousBootMenu(); break;
+        default: break;
+    }
 }
 
 LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -133,7 +184,25 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             createControls();
+            onMainWindowCreated(*this);
             return 0;
+        case kMsgInstancesChanged:
+            syncPosted = false;
+            listView.sync(instanceList().snapshot());
+            return 0;
+        case kMsgSetMenuCheck:
+            setMenuChecked(static_cast<int>(wParam), lParam != 0);
+            return 0;
+        case kMsgBindCaption:
+            applyBindCaption();
+            return 0;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom == list && header->code == LVN_ITEMCHANGED) {
+                listView.onItemChanged(*reinterpret_cast<const NMLISTVIEW*>(lParam), instanceList());
+            }
+            break;
+        }
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             for (size_t i = 0; i < std::size(kButtons); ++i) {

@@ -5,10 +5,18 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "shell/gui_handles.h"
+#include "shell/instance_list_view.h"
+
+// Messages that other threads send or post to the main window.
+constexpr UINT kMsgInstancesChanged = WM_APP + 1;  // posted: mirror the instance list
+constexpr UINT kMsgSetMenuCheck = WM_APP + 2;      // sent: wParam command id, lParam checked
+constexpr UINT kMsgBindCaption = WM_APP + 3;       // posted: apply the pending caption
 
 class MainWindow {
 public:
@@ -20,19 +28,27 @@ public:
     // Registers the class and creates the window (not yet shown).
     bool create(HINSTANCE instance);
     HWND handle() const { return window; }
-    HWND instanceList() const { return list; }
+    HWND listViewHandle() const { return list; }
     HWND statusBar() const { return status; }
     HMENU instancePopup() const { return popup.get(); }
 
     void setStatusText(int pane, const std::string& text);
     // 0 stops the relay heartbeat timer.
     void setHeartbeatInterval(unsigned milliseconds);
+    void setMenuChecked(int commandId, bool checked);
+
+    // Safe from any thread. A check mark is set when the call returns; the
+    // list and the caption follow at the UI thread's next turn.
+    void requestMenuCheck(int commandId, bool checked);
+    void requestInstanceSync();
+    void requestBindCaption(const std::string& caption);
 
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void onCommand(int id);
+    void applyBindCaption();
 
     HWND window = nullptr;
     HWND list = nullptr;
@@ -43,4 +59,8 @@ private:
     UniqueIcon bigIcon;
     UniqueIcon smallIcon;
     std::vector<UniqueIcon> buttonIcons;  // parallel to kButtons
+    InstanceListView listView;
+    std::atomic<bool> syncPosted{false};
+    std::mutex captionLock;
+    std::string pendingBindCaption;  // guarded by captionLock
 };

@@ -1,0 +1,58 @@
+// The one wrapper through which every TCP/UDP call of the HTTP server and the
+// relay goes. Winsock in the Windows build, BSD sockets in the host build.
+// Sockets are plain integers owned by the callers; 0 or less means no socket.
+// Byte blocks are std::string of raw bytes. Nothing here throws or reports an
+// error code: failures are -1, 0, false and empty out-values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class SocketObject {
+public:
+    // Starts Windows Sockets (version 2 requested); failure is kept in startupResult.
+    SocketObject();
+    // Ends Windows Sockets when it was started.
+    virtual ~SocketObject();
+    SocketObject(const SocketObject&) = delete;
+    SocketObject& operator=(const SocketObject&) = delete;
+
+    // -1 when no socket could be made.
+    int createSocket(bool udp = false);
+    bool bindSocket(int socket, int port = 0, const std::string& address = "0.0.0.0");
+    // On a non-blocking socket waits up to 15 s for the connection.
+    bool connectSocket(int socket, const std::string& address, int port);
+    virtual bool closeSocket(int socket);
+    // Sends the whole block; false when a send fails part way.
+    virtual bool sendBytes(int socket, const std::string& bytes);
+    bool sendBuffer(int socket, const char* data, int length);
+    bool listenSocket(int socket);
+    // One receive of at most kReceiveLimit bytes; false on close or error.
+    bool receiveBytes(int socket, std::string& bytes);
+    bool receiveBuffer(int socket, char* buffer, int length, int& count);
+    // 0 when there is no new socket.
+    int acceptClient(int socket);
+    bool sendTo(int socket, const std::string& bytes, const std::string& address, int port);
+    bool receiveFrom(int socket, std::string& bytes, std::string& address, int& port);
+    bool getLocalAddress(int socket, std::string* address = nullptr, int* port = nullptr);
+    bool getPeerAddress(int socket, std::string* address = nullptr, int* port = nullptr);
+    bool setBlocking(int socket, bool blocking = false);
+    bool enableBroadcast(int socket);
+    // Receives and sends that wait longer than this fail, so an idle peer
+    // cannot hold a connection thread for ever.
+    bool setTimeouts(int socket, int milliseconds);
+
+    static constexpr int kReceiveLimit = 8192;
+    static constexpr int kConnectWaitSeconds = 15;
+
+    // WSAStartup's return code, 0 when Windows Sockets was started; written once.
+    const int startupResult;
+
+private:
+    static int initSocketObject();
+    void finalizeSocketObject();
+};
+
+// The process's socket object: made by the start-up before any other global,
+// released by the exit routine.
+extern SocketObject* sharedSocketObject;

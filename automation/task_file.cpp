@@ -1,0 +1,61 @@
+#include "automation/task_file.h"
+
+#include <mutex>
+#include <utility>
+
+#include "catalogue/emulator_kind.h"
+#include "catalogue/settings.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+
+namespace {
+
+constexpr const char* kSection = "mnq";
+
+// The monitor, a product switch and the run-plan window write the same file;
+// one INI call at a time keeps a read-modify-write from losing another's key.
+std::mutex taskFileMutex;
+
+void createTaskFolder(const std::string& base) {
+    // One level per step; a step that fails (folder already there) is fine.
+    platform::createFolder(base + "brelon");
+    platform::createFolder(base + "brelon\\task");
+}
+
+}  // namespace
+
+TaskFile::TaskFile(std::string key) : kindKey(std::move(key)) {}
+
+TaskFile TaskFile::selected() {
+    return TaskFile(getSelectedKindKey());
+}
+
+std::string TaskFile::path() const {
+    return perUserFolder() + "brelon\\task\\" + kindKey + ".task.ini";
+}
+
+std::string TaskFile::read(const std::string& key) const {
+    return readOr(key, {});
+}
+
+std::string TaskFile::readOr(const std::string& key, const std::string& fallback) const {
+    const std::string base = perUserFolder();
+    std::lock_guard<std::mutex> lock(taskFileMutex);
+    if (!platform::fileExists(base + "brelon\\task")) createTaskFolder(base);
+    return platform::readIniValueOr(path(), kSection, key, fallback);
+}
+
+void TaskFile::write(const std::string& key, const std::string& value) const {
+    const std::string base = perUserFolder();
+    std::lock_guard<std::mutex> lock(taskFileMutex);
+    if (!platform::fileExists(base + "brelon\\task")) createTaskFolder(base);
+    platform::writeIniValue(path(), kSection, key, value);
+}
+
+std::string readTaskSetting(const std::string& key) {
+    return TaskFile::selected().read(key);
+}
+
+void writeTaskSetting(const std::string& key, const std::string& value) {
+    TaskFile::selected().write(key, value);
+}

@@ -1,0 +1,71 @@
+#include "catalogue/switches.h"
+
+#include <mutex>
+
+#include "catalogue/emulator_kind.h"
+#include "catalogue/instance_monitor.h"
+#include "catalogue/settings.h"
+
+namespace {
+
+std::mutex& setterLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::function<void(SwitchMark, bool)>& markSetter() {
+    static auto* setter = new std::function<void(SwitchMark, bool)>;
+    return *setter;
+}
+
+void setMark(SwitchMark mark, bool checked) {
+    std::function<void(SwitchMark, bool)> setter;
+    {
+        std::lock_guard<std::mutex> guard(setterLock());
+        setter = markSetter();
+    }
+    if (setter) setter(mark, checked);
+}
+
+void switchProduct(EmulatorKind kind) {
+    const EmulatorKindInfo& info = emulatorKindInfo(kind);
+    writeSetting("mnqDefault", info.settingCode);
+    selectEmulatorKind(info.displayName);
+    setMark(SwitchMark::Memu, kind == EmulatorKind::Memu);
+    setMark(SwitchMark::Nox, kind == EmulatorKind::Nox);
+    setMark(SwitchMark::LdPlayer, kind == EmulatorKind::LdPlayer);
+    monitorInstanceList(1);
+}
+
+void switchBootOrder(bool sequential) {
+    writeSetting("startType", sequential ? "1" : "0");
+    setMark(SwitchMark::SimultaneousBoot, !sequential);
+    setMark(SwitchMark::SequentialBoot, sequential);
+}
+
+}  // namespace
+
+void installSwitchMarkSetter(std::function<void(SwitchMark, bool)> setter) {
+    std::lock_guard<std::mutex> guard(setterLock());
+    markSetter() = std::move(setter);
+}
+
+void onLdPlayerMenu() {
+    switchProduct(EmulatorKind::LdPlayer);
+}
+
+void onNoxMenu() {
+    switchProduct(EmulatorKind::Nox);
+}
+
+void onMemuMenu() {
+    switchProduct(EmulatorKind::Memu);
+}
+
+void onSequentialBootMenu() {
+    switchBootOrder(true);
+}
+
+void onSimultaneousBootMenu() {
+    switchBootOrder(false);
+}

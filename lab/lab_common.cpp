@@ -1,0 +1,141 @@
+#include "lab/lab_common.h"
+
+#include <vector>
+
+namespace lab {
+
+std::wstring exeFolder() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n < buffer.size()) {
+            std::wstring path(buffer.data(), n);
+            return path.substr(0, path.find_last_of(L'\\') + 1);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::wstring parameterText() {
+    const wchar_t* p = GetCommandLineW();
+    bool quoted = false;
+    for (; *p && (quoted || (*p != L' ' && *p != L'\t')); ++p) {
+        if (*p == L'"') quoted = !quoted;
+    }
+    std::wstring rest(p);
+    auto first = rest.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    rest = rest.substr(first, rest.find_last_not_of(L" \t") - first + 1);
+    if (rest.size() >= 2 && rest.front() == L'"' && rest.back() == L'"') rest = rest.substr(1, rest.size() - 2);
+    return rest;
+}
+
+std::wstring fromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::string toCodePage(const std::wstring& text, UINT codePage) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string readFileBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) out.append(chunk, got);
+    CloseHandle(file);
+    return out;
+}
+
+std::string attributeValue(const std::string& text, const std::string& attr, const std::string& after) {
+    size_t from = 0;
+    if (!after.empty()) {
+        from = text.find(after);
+        if (from == std::string::npos) return {};
+    }
+    const std::string marker = attr + "=\"";
+    size_t start = text.find(marker, from);
+    if (start == std::string::npos) return {};
+    start += marker.size();
+    size_t end = text.find('"', start);
+    if (end == std::string::npos) return {};
+    return text.substr(start, end - start);
+}
+
+std::wstring firstDisk(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*.vmdk").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    FindClose(search);
+    return folder + found.cFileName;
+}
+
+HANDLE holdDisk(const std::wstring& path) {
+    if (path.empty()) return INVALID_HANDLE_VALUE;
+    HANDLE disk = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (disk == INVALID_HANDLE_VALUE) return disk;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    SetFileTime(disk, nullptr, nullptr, &now);
+    return disk;
+}
+
+bool diskHeld(const std::wstring& path) {
+    HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+void writeOut(const std::string& bytes) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && !bytes.empty())
+        WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+HWND openWindow(const wchar_t* className, const std::wstring& title, WNDPROC proc, int width, int height,
+                DWORD style, int x, int y) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, className, title.c_str(), style, x, y, width, height,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    if (window) ShowWindow(window, SW_SHOWNORMAL);
+    return window;
+}
+
+int runMessageLoop(HANDLE stop) {
+    MSG msg;
+    for (;;) {
+        DWORD count = stop ? 1 : 0;
+        DWORD woke = MsgWaitForMultipleObjects(count, stop ? &stop : nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        if (stop && woke == WAIT_OBJECT_0) return 0;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+}  // namespace lab

@@ -1,0 +1,20 @@
+#include "platform/user.h"
+
+#include <windows.h>
+
+#include "platform/codepage.h"
+
+namespace platform {
+
+std::string currentUserName() {
+    constexpr DWORD kBufferSize = 50;
+    wchar_t buffer[kBufferSize] = {};
+    DWORD size = kBufferSize;
+    if (!GetUserNameW(buffer, &size)) return {};
+    // The W call counts characters; the limit holds for the GBK bytes.
+    std::string name = narrow(buffer);
+    if (name.size() + 1 > kBufferSize) return {};
+    return name;
+}
+
+}  // namespace platform

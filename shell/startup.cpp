@@ -1,0 +1,85 @@
+#include "shell/startup.h"
+
+#include <thread>
+
+#include "automation/boot_queue.h"
+#include "automation/task_file.h"
+#include "catalogue/emulator_kind.h"
+#include "catalogue/instance_listing.h"
+#include "catalogue/instance_monitor.h"
+#include "catalogue/instance_probes.h"
+#include "catalogue/settings.h"
+#include "catalogue/switches.h"
+#include "shell/command_ids.h"
+#include "shell/main_window.h"
+
+namespace {
+
+int commandOf(SwitchMark mark) {
+    switch (mark) {
+        case SwitchMark::LdPlayer: return kCmdLdPlayer;
+        case SwitchMark::Nox: return kCmdNox;
+        case SwitchMark::Memu: return kCmdMemu;
+        case SwitchMark::SequentialBoot: return kCmdSequentialBoot;
+        case SwitchMark::SimultaneousBoot: return kCmdSimultaneousBoot;
+    }
+    return 0;
+}
+
+void wireCatalogue(MainWindow& window) {
+    instanceList().setChangeListener([&window] { window.requestInstanceSync(); });
+    installSwitchMarkSetter([&window](SwitchMark mark, bool checked) { window.requestMenuCheck(commandOf(mark), checked); });
+
+    MonitorSources sources;
+    sources.listInstances = listInstances;
+    sources.readSetting = readSetting;
+    sources.readTaskSetting = [](const std::string& key, const std::string& fallback) {
+        return TaskFile::selected().readOr(key, fallback);
+    };
+    sources.writeTaskSetting = writeTaskSetting;
+    sources.isInstanceRunning = isInstanceRunning;
+    sources.getInstanceUptime = getInstanceUptime;
+    sources.queuedBootCount = [] { return bootQueue().count(); };
+    sources.tickRunPlan = [](int, const std::vector<std::string>&, const std::vector<int>&) {};
+    sources.setBindMenuCaption = [&window](const std::string& caption) { window.requestBindCaption(caption); };
+    installMonitorSources(std::move(sources));
+}
+
+void selectStoredProduct(MainWindow& window) {
+    const std::string stored = readSetting("mnqDefault");
+    const EmulatorKindInfo* kind = findKindBySettingCode(stored);
+    if (!kind) return;
+    window.setMenuChecked(commandOf(kind->kind == EmulatorKind::LdPlayer ? SwitchMark::LdPlayer
+                                    : kind->kind == EmulatorKind::Nox    ? SwitchMark::Nox
+                                                                         : SwitchMark::Memu),
+                          true);
+    selectEmulatorKind(kind->displayName);
+}
+
+void showPlanMode(MainWindow& window) {
+    const std::string mode = readSetting("taskType");
+    if (mode == "1") {
+        window.setMenuChecked(kCmdTimedMode, true);
+        window.setStatusText(1, "任务计划：定时模式");
+    } else if (mode == "2") {
+        window.setMenuChecked(kCmdCommandMode, true);
+        window.setStatusText(1, "任务计划：指令模式");
+    } else if (mode == "3") {
+        window.setMenuChecked(kCmdInterruptMode, true);
+        window.setStatusText(1, "任务计划：中断模式");
+    } else if (mode == "0" || mode.empty()) {
+        window.setMenuChecked(kCmdPlanOff, true);
+    }
+}
+
+}  // namespace
+
+void onMainWindowCreated(MainWindow& window) {
+    wireCatalogue(window);
+    selectStoredProduct(window);
+    showPlanMode(window);
+    window.setMenuChecked(readSetting("autoAdbState") == "1" ? kCmdAutoRunOn : kCmdAutoRunOff, true);
+    window.setMenuChecked(readSetting("startType") == "1" ? kCmdSequentialBoot : kCmdSimultaneousBoot, true);
+    window.setMenuChecked(kCmdRelayOff, true);
+    std::thread(monitorInstanceList, 0).detach();
+}

@@ -1,0 +1,88 @@
+# Helpers for the GUI test scripts; source it, then call gui_init BUILD_DIR.
+# Under Wine a probe started while a program is still bringing up its first
+# window can hang until killed, so every probe is bounded and retried.
+
+gui_probe_timeout=15    # seconds for one probe run
+gui_probe_attempts=5    # runs of one probe before giving up on it
+gui_program_pgid=""
+
+gui_init() {
+  gui_build=$(cd "$1" && pwd)
+  gui_probe_exe="$gui_build/tests/gui/win_probe.exe"
+  gui_wine="$gui_build/wine-run.sh"
+  if [ ! -x "$gui_wine" ] || [ ! -f "$gui_probe_exe" ]; then
+    echo "missing $gui_wine or $gui_probe_exe: build the win_probe target" >&2
+    exit 1
+  fi
+  gui_display=$(cat "$gui_build/xvfb.display" 2>/dev/null || true)
+  export WINEPREFIX="$gui_build/wineprefix"
+}
+
+# gui_probe ARGS...: win_probe's output on stdout, its exit code as the result.
+# Retries a run that hung (killed by timeout) or could not read the window (3).
+gui_probe() {
+  local attempt rc out
+  for attempt in $(seq 1 "$gui_probe_attempts"); do
+    out=$(timeout -k 5 "$gui_probe_timeout" "$gui_wine" "$gui_probe_exe" "$@" </dev/null)
+    rc=$?
+    case $rc in
+      124|137|3) echo "probe $1 attempt $attempt failed ($rc), retrying" >&2 ;;
+      *) printf '%s' "$out"; [ -n "$out" ] && echo; return "$rc" ;;
+    esac
+  done
+  return "$rc"
+}
+
+# gui_wait_window CAPTION SECONDS: polls until the window is visible.
+gui_wait_window() {
+  local caption=$1 deadline=$((SECONDS + $2))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(gui_probe find "$caption" 2>/dev/null)" = visible ] && return 0
+    gui_program_alive || { echo "the program ended before its window appeared" >&2; return 1; }
+    sleep 0.3
+  done
+  echo "no visible window \"$caption\" after $2 s" >&2
+  return 1
+}
+
+# gui_start_program EXE LOG: starts EXE under Wine in a process group of its
+# own, so that gui_stop_program can end it and whatever it started.
+gui_start_program() {
+  # A harmless probe first brings up the prefix's desktop, so that it is not
+  # the program's and does not go down with it.
+  gui_probe find "no such window" >/dev/null 2>&1
+  setsid "$gui_wine" "$1" </dev/null >"$2" 2>&1 &
+  gui_program_pgid=$!
+}
+
+gui_program_alive() {
+  [ -n "$gui_program_pgid" ] && kill -0 -- "-$gui_program_pgid" 2>/dev/null
+}
+
+gui_stop_program() {
+  [ -n "$gui_program_pgid" ] || return 0
+  local deadline
+  kill -TERM -- "-$gui_program_pgid" 2>/dev/null
+  deadline=$((SECONDS + 10))
+  while gui_program_alive && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+  if gui_program_alive; then
+    kill -KILL -- "-$gui_program_pgid" 2>/dev/null
+    deadline=$((SECONDS + 10))
+    while gui_program_alive && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+  fi
+  if gui_program_alive; then
+    echo "process group $gui_program_pgid is still running" >&2
+    return 1
+  fi
+  gui_program_pgid=""
+}
+
+# gui_screenshot FILE: the whole Xvfb display.
+gui_screenshot() {
+  mkdir -p "$(dirname "$1")"
+  if [ -z "$gui_display" ]; then
+    echo "no display recorded in $gui_build/xvfb.display" >&2
+    return 1
+  fi
+  timeout 30 import -window root -display "$gui_display" "$1"
+}

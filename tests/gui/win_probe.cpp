@@ -1,0 +1,605 @@
+// win_probe.exe: GUI test equipment. Finds a top-level window by its exact
+// caption and reports, as UTF-8 lines on standard output, what a user's tools
+// see of it from outside the process, or sends it a command.
+//
+//   win_probe find CAPTION                  "visible" or "hidden"
+//   win_probe dump CAPTION                  caption, size, menu, children, list view, status bar
+//   win_probe menu CAPTION                  the menu tree alone (check marks, disabled items)
+//   win_probe list CAPTION                  one line per list-view row: 1|0, TAB, the cells
+//   win_probe command CAPTION ID            posts WM_COMMAND ID
+//   win_probe menu-command CAPTION ITEM...  posts the command of the menu item on that path
+//   win_probe click CAPTION BUTTON          posts BN_CLICKED of the child button with that text
+//
+// Texts are printed with \\, \t, \n, \r and \xNN escapes; quoted texts also escape \".
+// Exit codes: 0 done, 1 no such window (or item), 2 usage, 3 the window could not be read.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/handle.h"
+#include "tests/gui/menu_hook.h"
+
+namespace {
+
+using platform::UniqueHandle;
+
+constexpr UINT kSendTimeoutMs = 5000;
+constexpr UINT kMenuTimeoutMs = 10000;
+constexpr int kTextChars = 1024;
+
+enum ExitCode { kOk = 0, kNotFound = 1, kUsage = 2, kUnreadable = 3 };
+
+std::string toUtf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::string escaped(std::wstring_view text, bool quoted) {
+    std::wstring out;
+    if (quoted) out += L'"';
+    for (wchar_t c : text) {
+        switch (c) {
+            case L'\\': out += L"\\\\"; break;
+            case L'\t': out += L"\\t"; break;
+            case L'\n': out += L"\\n"; break;
+            case L'\r': out += L"\\r"; break;
+            case L'"':
+                out += quoted ? L"\\\"" : L"\"";
+                break;
+            default:
+                if (c < 0x20) {
+                    wchar_t hex[8];
+                    swprintf(hex, 8, L"\\x%02x", static_cast<unsigned>(c));
+                    out += hex;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    if (quoted) out += L'"';
+    return toUtf8(out);
+}
+
+std::string quoted(std::wstring_view text) { return escaped(text, true); }
+
+class Output {
+public:
+    void line(const std::string& text) { buffer += text + "\n"; }
+    // One write at the end: a probe killed by its caller's timeout leaves no half dump.
+    void flush() {
+        DWORD written = 0;
+        if (!buffer.empty())
+            WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), buffer.data(), static_cast<DWORD>(buffer.size()),
+                      &written, nullptr);
+        buffer.clear();
+    }
+
+private:
+    std::string buffer;
+};
+
+void error(const std::wstring& text) {
+    const std::string bytes = toUtf8(L"win_probe: " + text + L"\n");
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+              nullptr);
+}
+
+std::wstring windowText(HWND window) {
+    std::wstring text(kTextChars, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), kTextChars)));
+    return text;
+}
+
+std::wstring className(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+// The first visible top-level window with exactly this caption, else the first hidden one.
+HWND findTopLevel(const std::wstring& caption) {
+    struct Search {
+        const std::wstring* caption;
+        HWND visible = nullptr;
+        HWND hidden = nullptr;
+    } search{&caption};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            if (windowText(window) != *s.caption) return TRUE;
+            if (IsWindowVisible(window)) {
+                s.visible = window;
+                return FALSE;
+            }
+            if (!s.hidden) s.hidden = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.visible ? search.visible : search.hidden;
+}
+
+std::vector<HWND> directChildren(HWND parent) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+// The first descendant of that class: a list view may sit inside a pane window.
+HWND firstDescendantOfClass(HWND parent, const wchar_t* wanted) {
+    struct Search {
+        const wchar_t* wanted;
+        HWND found = nullptr;
+    } search{wanted};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            if (className(window) != s.wanted) return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Client-area position of a child, as layout tables give it.
+RECT childRect(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::optional<LRESULT> send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+// Memory inside the target process: list-view and status-bar messages carry
+// pointers that are not marshalled between processes.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HANDLE process, size_t size)
+        : process(process),
+          address(static_cast<char*>(
+              VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
+          size(size) {}
+    ~RemoteBuffer() {
+        if (address) VirtualFreeEx(process, address, 0, MEM_RELEASE);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    bool valid() const { return address != nullptr; }
+    char* at(size_t offset) const { return address + offset; }
+    bool write(size_t offset, const void* data, size_t bytes) const {
+        SIZE_T done = 0;
+        return offset + bytes <= size && WriteProcessMemory(process, at(offset), data, bytes, &done) &&
+               done == bytes;
+    }
+    bool read(size_t offset, void* data, size_t bytes) const {
+        SIZE_T done = 0;
+        return offset + bytes <= size && ReadProcessMemory(process, at(offset), data, bytes, &done) &&
+               done == bytes;
+    }
+    std::wstring readText(size_t offset, size_t chars) const {
+        std::wstring text(chars, L'\0');
+        if (!read(offset, text.data(), chars * sizeof(wchar_t))) return {};
+        text.resize(wcsnlen(text.c_str(), chars));
+        return text;
+    }
+
+private:
+    HANDLE process;
+    char* address;
+    size_t size;
+};
+
+UniqueHandle openTargetProcess(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return UniqueHandle(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE |
+                                        PROCESS_QUERY_INFORMATION,
+                                    FALSE, pid));
+}
+
+struct ListColumn {
+    std::wstring title;
+    int width = 0;
+    int format = 0;
+};
+
+// Both processes are x64, so LVCOLUMNW and LVITEMW have the same layout in each.
+bool readColumns(HWND list, HANDLE process, std::vector<ListColumn>& columns) {
+    RemoteBuffer buffer(process, sizeof(LVCOLUMNW) + kTextChars * sizeof(wchar_t));
+    if (!buffer.valid()) return false;
+    const size_t textOffset = sizeof(LVCOLUMNW);
+    for (int i = 0;; ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        column.pszText = reinterpret_cast<wchar_t*>(buffer.at(textOffset));
+        column.cchTextMax = kTextChars;
+        const wchar_t empty = 0;
+        if (!buffer.write(0, &column, sizeof column) || !buffer.write(textOffset, &empty, sizeof empty))
+            return false;
+        const auto ok = send(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer.at(0)));
+        if (!ok) return false;
+        if (!*ok) return true;
+        if (!buffer.read(0, &column, sizeof column)) return false;
+        columns.push_back({buffer.readText(textOffset, kTextChars), column.cx, column.fmt});
+    }
+}
+
+bool readCell(HWND list, const RemoteBuffer& buffer, int row, int column, std::wstring& text) {
+    const size_t textOffset = sizeof(LVITEMW);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(buffer.at(textOffset));
+    item.cchTextMax = kTextChars;
+    const wchar_t empty = 0;
+    if (!buffer.write(0, &item, sizeof item) || !buffer.write(textOffset, &empty, sizeof empty)) return false;
+    if (!send(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer.at(0))))
+        return false;
+    text = buffer.readText(textOffset, kTextChars);
+    return true;
+}
+
+struct MenuRead {
+    bool ok = false;
+    std::vector<probe::MenuItemRecord> items;
+    bool hasMenu = false;
+    bool truncated = false;
+    bool hasListFont = false;
+    int listFontHeight = 0;
+    int listFontCharset = 0;
+    std::wstring listFontFace;
+};
+
+std::wstring hookDllPath() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dll = path;
+    dll.erase(dll.find_last_of(L"\\/") + 1);
+    return dll + L"menu_hook.dll";
+}
+
+class UniqueHook {
+public:
+    explicit UniqueHook(HHOOK hook) : hook(hook) {}
+    ~UniqueHook() {
+        if (hook) UnhookWindowsHookEx(hook);
+    }
+    UniqueHook(const UniqueHook&) = delete;
+    UniqueHook& operator=(const UniqueHook&) = delete;
+    bool valid() const { return hook != nullptr; }
+
+private:
+    HHOOK hook;
+};
+
+class UniqueView {
+public:
+    explicit UniqueView(void* view) : view(view) {}
+    ~UniqueView() {
+        if (view) UnmapViewOfFile(view);
+    }
+    UniqueView(const UniqueView&) = delete;
+    UniqueView& operator=(const UniqueView&) = delete;
+    void* get() const { return view; }
+
+private:
+    void* view;
+};
+
+// Runs menu_hook.dll on the target's UI thread for one request.
+MenuRead readMenuInProcess(HWND window, HWND list) {
+    MenuRead result;
+    const std::wstring dllPath = hookDllPath();
+    HMODULE dll = LoadLibraryW(dllPath.c_str());
+    auto* proc = dll ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(dll, probe::kHookProcName)))
+                     : nullptr;
+    if (!proc) {
+        error(L"cannot load " + dllPath);
+        return result;
+    }
+    const std::wstring name = probe::kMappingPrefix + std::to_wstring(GetCurrentProcessId());
+    UniqueHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                            sizeof(probe::SharedBlock), name.c_str()));
+    if (!mapping.valid()) return result;
+    UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+    if (!view.get()) return result;
+    const auto& block = *static_cast<const probe::SharedBlock*>(view.get());
+    {
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        UniqueHook hook(SetWindowsHookExW(WH_CALLWNDPROC, proc, dll, thread));
+        if (!hook.valid()) {
+            error(L"SetWindowsHookExW failed");
+            return result;
+        }
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(window, RegisterWindowMessageW(probe::kReadMenuMessage), GetCurrentProcessId(),
+                                 reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, kMenuTimeoutMs, &ignored)) {
+            error(L"the window did not answer the menu request");
+            return result;
+        }
+    }
+    MemoryBarrier();
+    if (!block.done) {
+        error(L"the hook did not run in the target");
+        return result;
+    }
+    result.ok = true;
+    result.hasMenu = block.hasMenu != 0;
+    result.truncated = block.truncated != 0;
+    const int count = std::clamp(block.count, 0, probe::kMaxMenuItems);
+    result.items.assign(block.items, block.items + count);
+    result.hasListFont = block.hasListFont != 0;
+    result.listFontHeight = block.listFontHeight;
+    result.listFontCharset = block.listFontCharset;
+    result.listFontFace.assign(block.listFontFace, wcsnlen(block.listFontFace, LF_FACESIZE));
+    return result;
+}
+
+std::wstring recordText(const probe::MenuItemRecord& item) {
+    return std::wstring(item.text, wcsnlen(item.text, probe::kMaxMenuText));
+}
+
+void printMenu(const MenuRead& menu, Output& out) {
+    if (!menu.hasMenu) {
+        out.line("menu none");
+        return;
+    }
+    out.line("menu");
+    for (const auto& item : menu.items) {
+        std::string line(static_cast<size_t>(item.level + 1) * 2, ' ');
+        if (item.type & MFT_SEPARATOR) {
+            out.line(line + "-");
+            continue;
+        }
+        if (item.state & MFS_CHECKED) line += "[x] ";
+        if (item.state & MFS_DISABLED) line += "[disabled] ";
+        if (item.type & MFT_OWNERDRAW) line += "[owner-drawn] ";
+        if (item.type & MFT_BITMAP) line += "[bitmap] ";
+        out.line(line + escaped(recordText(item), false));
+    }
+    if (menu.truncated) out.line("menu truncated");
+}
+
+const char* alignmentName(int format) {
+    switch (format & LVCFMT_JUSTIFYMASK) {
+        case LVCFMT_RIGHT: return "right";
+        case LVCFMT_CENTER: return "center";
+        default: return "left";
+    }
+}
+
+bool printListView(HWND list, HANDLE process, const MenuRead& menu, Output& out) {
+    const LONG style = GetWindowLongW(list, GWL_STYLE);
+    static const char* const kViews[] = {"icon", "report", "smallicon", "list"};
+    std::string line = std::string("listview ") + kViews[style & LVS_TYPEMASK];
+    line += (style & LVS_NOCOLUMNHEADER) ? " noheader" : " header";
+    const auto extended = send(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+    if (!extended) return false;
+    line += (*extended & LVS_EX_CHECKBOXES) ? " checkboxes" : " nocheckboxes";
+    line += (style & LVS_SINGLESEL) ? " singleselect" : " multiselect";
+    out.line(line);
+    // 9 points at 96 dpi is a height of -12.
+    if (menu.hasListFont)
+        out.line("listfont " + quoted(menu.listFontFace) + " " + std::to_string(menu.listFontHeight) + " charset " +
+                 std::to_string(menu.listFontCharset));
+    std::vector<ListColumn> columns;
+    if (!readColumns(list, process, columns)) return false;
+    for (size_t i = 0; i < columns.size(); ++i)
+        out.line("column " + std::to_string(i) + " " + quoted(columns[i].title) + " " +
+                 std::to_string(columns[i].width) + " " + alignmentName(columns[i].format));
+    return true;
+}
+
+bool printStatusBar(HWND bar, HANDLE process, Output& out) {
+    constexpr int kMaxParts = 256;
+    RemoteBuffer edgesBuffer(process, kMaxParts * sizeof(int));
+    if (!edgesBuffer.valid()) return false;
+    const auto parts = send(bar, SB_GETPARTS, kMaxParts, reinterpret_cast<LPARAM>(edgesBuffer.at(0)));
+    if (!parts) return false;
+    const int count = std::clamp(static_cast<int>(*parts), 0, kMaxParts);
+    std::vector<int> edges(static_cast<size_t>(count));
+    if (count && !edgesBuffer.read(0, edges.data(), edges.size() * sizeof(int))) return false;
+    out.line("statusbar parts " + std::to_string(count));
+    for (int i = 0; i < count; ++i) {
+        const auto length = send(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(i), 0);
+        if (!length) return false;
+        const size_t chars = LOWORD(*length);
+        std::wstring text;
+        if (chars) {
+            // SB_GETTEXTW takes no size: the buffer is made for the length just read.
+            RemoteBuffer textBuffer(process, (chars + 1) * sizeof(wchar_t));
+            if (!textBuffer.valid() ||
+                !send(bar, SB_GETTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(textBuffer.at(0))))
+                return false;
+            text = textBuffer.readText(0, chars);
+        }
+        out.line("part " + std::to_string(i) + " " + std::to_string(edges[static_cast<size_t>(i)]) + " " +
+                 quoted(text));
+    }
+    return true;
+}
+
+int dump(HWND window, Output& out) {
+    out.line("caption " + quoted(windowText(window)));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    out.line("size " + std::to_string(outer.right - outer.left) + " " + std::to_string(outer.bottom - outer.top));
+
+    HWND list = firstDescendantOfClass(window, WC_LISTVIEWW);
+    HWND statusBar = firstDescendantOfClass(window, STATUSCLASSNAMEW);
+    const MenuRead menu = readMenuInProcess(window, list);
+    if (!menu.ok) return kUnreadable;
+    printMenu(menu, out);
+
+    // Sorted by position, top to bottom and left to right, so the order of creation does not matter.
+    struct Child {
+        HWND window;
+        RECT rect;
+        std::wstring cls;
+        std::wstring text;
+    };
+    std::vector<Child> children;
+    for (HWND child : directChildren(window))
+        children.push_back({child, childRect(child), className(child), windowText(child)});
+    std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+        if (a.rect.top != b.rect.top) return a.rect.top < b.rect.top;
+        return a.rect.left < b.rect.left;
+    });
+    for (const Child& child : children) {
+        std::string line = "child " + toUtf8(child.cls);
+        // A status bar places itself; its parts are printed below instead.
+        if (child.cls != STATUSCLASSNAMEW) {
+            line += " " + quoted(child.text) + " " + std::to_string(child.rect.left) + " " +
+                    std::to_string(child.rect.top) + " " + std::to_string(child.rect.right - child.rect.left) + " " +
+                    std::to_string(child.rect.bottom - child.rect.top);
+        }
+        if (!IsWindowVisible(child.window)) line += " hidden";
+        out.line(line);
+    }
+
+    if (!list && !statusBar) return kOk;
+    UniqueHandle process = openTargetProcess(window);
+    if (!process.valid()) {
+        error(L"cannot open the target process");
+        return kUnreadable;
+    }
+    if (list && !printListView(list, process.get(), menu, out)) return kUnreadable;
+    if (statusBar && !printStatusBar(statusBar, process.get(), out)) return kUnreadable;
+    return kOk;
+}
+
+int listRows(HWND window, Output& out) {
+    HWND list = firstDescendantOfClass(window, WC_LISTVIEWW);
+    if (!list) {
+        error(L"the window has no list view");
+        return kNotFound;
+    }
+    UniqueHandle process = openTargetProcess(window);
+    if (!process.valid()) return kUnreadable;
+    HWND header = reinterpret_cast<HWND>(send(list, LVM_GETHEADER, 0, 0).value_or(0));
+    const auto columnCount = header ? send(header, HDM_GETITEMCOUNT, 0, 0) : std::optional<LRESULT>(1);
+    const auto rowCount = send(list, LVM_GETITEMCOUNT, 0, 0);
+    if (!columnCount || !rowCount) return kUnreadable;
+    RemoteBuffer buffer(process.get(), sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
+    if (!buffer.valid()) return kUnreadable;
+    for (int row = 0; row < *rowCount; ++row) {
+        const auto state = send(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
+        if (!state) return kUnreadable;
+        // State image 2 is the checked box, 1 the empty one.
+        std::string line = ((*state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? "1" : "0";
+        for (int column = 0; column < *columnCount; ++column) {
+            std::wstring text;
+            if (!readCell(list, buffer, row, column, text)) return kUnreadable;
+            line += "\t" + escaped(text, false);
+        }
+        out.line(line);
+    }
+    return kOk;
+}
+
+int postCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (!PostMessageW(window, WM_COMMAND, wParam, lParam)) {
+        error(L"PostMessageW failed");
+        return kUnreadable;
+    }
+    return kOk;
+}
+
+int menuCommand(HWND window, const std::vector<std::wstring>& path) {
+    const MenuRead menu = readMenuInProcess(window, nullptr);
+    if (!menu.ok) return kUnreadable;
+    size_t depth = 0;  // items of path[0..depth) matched so far
+    for (const auto& item : menu.items) {
+        if (item.level < static_cast<int>(depth)) break;  // left the submenu that matched
+        if (item.level != static_cast<int>(depth) || recordText(item) != path[depth]) continue;
+        if (++depth == path.size()) {
+            if (item.hasSubmenu) break;
+            return postCommand(window, MAKEWPARAM(item.id, 0), 0);
+        }
+        if (!item.hasSubmenu) break;
+    }
+    error(L"no menu item on that path");
+    return kNotFound;
+}
+
+int clickButton(HWND window, const std::wstring& caption) {
+    for (HWND child : directChildren(window)) {
+        if (className(child) == WC_BUTTONW && windowText(child) == caption)
+            return postCommand(window, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED), reinterpret_cast<LPARAM>(child));
+    }
+    error(L"no button " + caption);
+    return kNotFound;
+}
+
+int usage() {
+    error(L"usage: win_probe find|dump|menu|list CAPTION | command CAPTION ID | "
+          L"menu-command CAPTION ITEM... | click CAPTION BUTTON");
+    return kUsage;
+}
+
+int run(const std::vector<std::wstring>& args, Output& out) {
+    if (args.size() < 3) return usage();
+    const std::wstring& verb = args[1];
+    HWND window = findTopLevel(args[2]);
+    if (!window) {
+        error(L"no window " + args[2]);
+        return kNotFound;
+    }
+    if (verb == L"find" && args.size() == 3) {
+        out.line(IsWindowVisible(window) ? "visible" : "hidden");
+        return kOk;
+    }
+    if (verb == L"dump" && args.size() == 3) return dump(window, out);
+    if (verb == L"menu" && args.size() == 3) {
+        const MenuRead menu = readMenuInProcess(window, nullptr);
+        if (!menu.ok) return kUnreadable;
+        printMenu(menu, out);
+        return kOk;
+    }
+    if (verb == L"list" && args.size() == 3) return listRows(window, out);
+    if (verb == L"command" && args.size() == 4) {
+        wchar_t* end = nullptr;
+        const unsigned long id = wcstoul(args[3].c_str(), &end, 10);
+        if (args[3].empty() || *end || id > 0xFFFF) return usage();
+        return postCommand(window, MAKEWPARAM(id, 0), 0);
+    }
+    if (verb == L"menu-command" && args.size() >= 4)
+        return menuCommand(window, std::vector<std::wstring>(args.begin() + 3, args.end()));
+    if (verb == L"click" && args.size() == 4) return clickButton(window, args[3]);
+    return usage();
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv) return kUsage;
+    const std::vector<std::wstring> args(argv, argv + argc);
+    LocalFree(argv);
+    Output out;
+    const int code = run(args, out);
+    out.flush();
+    return code;
+}
