@@ -33,7 +33,29 @@ int main() {
     std::wstring folder = lab::exeFolder() + L"vms\\leidian" + argv[2] + L"\\";
     std::wstring command = argv[3];
     for (int i = 4; i < argc; ++i) command += std::wstring(L" ") + argv[i];
+    // Every call is recorded, booted or not: tests read what the tool received.
+    {
+        std::string entry;
+        for (int i = 3; i < argc; ++i) entry += (i > 3 ? "\t" : "") + lab::toCodePage(argv[i], 936);
+        entry += "\r\n";
+        HANDLE log = CreateFileW((folder + L"commands.log").c_str(), FILE_APPEND_DATA,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        if (log != INVALID_HANDLE_VALUE) {
+            WriteFile(log, entry.data(), static_cast<DWORD>(entry.size()), &done, nullptr);
+            CloseHandle(log);
+        }
+    }
     if (!booted(folder)) return 0;
+    // The device's Pictures folder is shared with the host as the instance's Pictures\.
+    const std::wstring picturesPrefix = L"/storage/sdcard0/Pictures/";
+    if ((std::wstring(argv[3]) == L"screencap" || std::wstring(argv[3]) == L"/system/bin/screencap") && argc == 6 &&
+        std::wstring(argv[4]) == L"-p" && std::wstring(argv[5]).rfind(picturesPrefix, 0) == 0) {
+        CreateDirectoryW((folder + L"Pictures").c_str(), nullptr);
+        CopyFileW((folder + L"screen.png").c_str(),
+                  (folder + L"Pictures\\" + std::wstring(argv[5]).substr(picturesPrefix.size())).c_str(), FALSE);
+        return 0;
+    }
     if (command.rfind(L"dumpsys activity", 0) == 0) {
         lab::writeOut("ACTIVITY MANAGER ACTIVITIES (dumpsys activity activities)\r\n"
                       "  mFocusedActivity: ActivityRecord{41e2 u0 com.android.launcher3/.Launcher t1}\r\n");

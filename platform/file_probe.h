@@ -17,6 +17,10 @@ std::string firstFileMatching(const std::string& pattern);
 // system's order ("." and ".." included when the pattern matches them).
 std::vector<std::string> foldersMatching(const std::string& pattern);
 
+// Names of every entry matching pattern, files and folders, in the file
+// system's order.
+std::vector<std::string> entriesMatching(const std::string& pattern);
+
 // True when renaming the file onto its own path fails: another process holds it
 // open without delete sharing, or it is missing. A rename that succeeds changes
 // nothing.

@@ -57,6 +57,15 @@ std::vector<std::string> foldersMatching(const std::string& pattern) {
     return names;
 }
 
+std::vector<std::string> entriesMatching(const std::string& pattern) {
+    std::vector<std::string> names;
+    forEachMatch(pattern, [&](const std::string& name, bool) {
+        names.push_back(name);
+        return true;
+    });
+    return names;
+}
+
 bool fileRefusesRename(const std::string& path) {
     const std::string p = hostPath(path);
     return std::rename(p.c_str(), p.c_str()) != 0;

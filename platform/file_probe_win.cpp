@@ -44,6 +44,17 @@ std::vector<std::string> foldersMatching(const std::string& pattern) {
     return names;
 }
 
+std::vector<std::string> entriesMatching(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data = {};
+    UniqueFind find(FindFirstFileW(widen(pattern).c_str(), &data));
+    if (!find.valid()) return names;
+    do {
+        names.push_back(narrow(data.cFileName));
+    } while (FindNextFileW(find.get(), &data));
+    return names;
+}
+
 bool fileRefusesRename(const std::string& path) {
     const std::wstring wide = widen(path);
     return MoveFileW(wide.c_str(), wide.c_str()) == 0;

@@ -131,3 +131,5 @@ Windows Registry Editor Version 5.00
 REG
 timeout 60 "$here/wine-env.sh" "$build" regedit /S "$build/lab-registry.reg"
 echo "lab: $ld LDPlayer, $memu MEmu, $nox Nox instances in $build/wineprefix (user $user)"
+# adb, the device simulators, findstr and the script engine.
+"$here/lab-device-setup.sh" "$build"

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "automation/boot_script_menu.h"
 #include "catalogue/instance_list.h"
 #include "catalogue/switches.h"
 #include "platform/codepage.h"
@@ -195,6 +196,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kMsgBindCaption:
             applyBindCaption();
+            return 0;
+        case kMsgRebuildBootScriptMenu:
+            rebuildBootScriptMenu(window);
             return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);

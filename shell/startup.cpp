@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "automation/boot_queue.h"
+#include "automation/boot_script_menu.h"
 #include "automation/task_file.h"
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_listing.h"
@@ -12,6 +13,7 @@
 #include "catalogue/switches.h"
 #include "shell/command_ids.h"
 #include "shell/main_window.h"
+#include "shell/main_window_proc.h"
 
 namespace {
 
@@ -82,4 +84,6 @@ void onMainWindowCreated(MainWindow& window) {
     window.setMenuChecked(readSetting("startType") == "1" ? kCmdSequentialBoot : kCmdSimultaneousBoot, true);
     window.setMenuChecked(kCmdRelayOff, true);
     std::thread(monitorInstanceList, 0).detach();
+    buildBootScriptMenu(window.handle());
+    hookMainWindowProc(window.handle());
 }

@@ -1,0 +1,158 @@
+// adb host tool stand-in. Speaks to the device simulators over loopback:
+//   adb connect HOST:PORT
+//   adb devices
+//   adb -s HOST:PORT shell|exec-out|install -r|push|pull|forward ...
+// Answers go to standard output as the real tool prints them, errors to
+// standard error; pulled files and installed APKs are read and written here.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "lab/device/devsim_protocol.h"
+
+namespace {
+
+std::string toBytes(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+void write(DWORD which, const std::string& bytes) {
+    DWORD done = 0;
+    if (!bytes.empty()) WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+}
+
+bool readLocal(const std::wstring& path, std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(f);
+    return true;
+}
+
+bool writeLocal(const std::wstring& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD done = 0;
+    bool ok = bytes.empty() || WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(f);
+    return ok;
+}
+
+// "HOST:PORT" with a loopback host; 0 otherwise.
+int portOf(const std::string& serial) {
+    size_t colon = serial.rfind(':');
+    if (colon == std::string::npos) return 0;
+    const std::string host = serial.substr(0, colon);
+    if (host != "127.0.0.1" && host != "localhost") return 0;
+    int port = atoi(serial.c_str() + colon + 1);
+    return port > 0 && port < 65536 ? port : 0;
+}
+
+int connectCommand(const std::string& address) {
+    const int port = portOf(address);
+    labdev::Reply r = port ? labdev::call(port, {"connect", address}) : labdev::Reply{};
+    if (!r.reached) {
+        write(STD_OUTPUT_HANDLE, "cannot connect to " + address +
+                                     ": No connection could be made because the target machine actively refused "
+                                     "it. (10061)\r\n");
+        return 1;
+    }
+    write(STD_OUTPUT_HANDLE, r.out);
+    return 0;
+}
+
+int devicesCommand() {
+    std::string out = "List of devices attached\r\n";
+    const std::wstring folder = labdev::registryFolder();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const int port = _wtoi(found.cFileName);
+            if (port <= 0) continue;
+            labdev::Reply r = labdev::call(port, {"state"});
+            if (r.reached && !r.out.empty()) out += "127.0.0.1:" + std::to_string(port) + "\t" + r.out + "\r\n";
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    write(STD_OUTPUT_HANDLE, out + "\r\n");
+    return 0;
+}
+
+int deviceCommand(const std::string& serial, const std::vector<std::wstring>& wide) {
+    std::vector<std::string> args;
+    for (const auto& w : wide) args.push_back(toBytes(w));
+    const int port = portOf(serial);
+    if (!port || !labdev::listening(port)) {
+        write(STD_ERROR_HANDLE, "error: device '" + serial + "' not found\r\n");
+        return 1;
+    }
+    std::string payload;
+    std::wstring pullTarget;
+    if (args[0] == "install") {
+        if (args.size() < 2 || !readLocal(wide.back(), payload)) {
+            write(STD_ERROR_HANDLE, "adb: failed to stat " + args.back() + ": No such file or directory\r\n");
+            return 1;
+        }
+    } else if (args[0] == "push") {
+        if (args.size() != 3 || !readLocal(wide[1], payload)) {
+            write(STD_ERROR_HANDLE, "adb: error: cannot stat '" + (args.size() > 1 ? args[1] : "") +
+                                        "': No such file or directory\r\n");
+            return 1;
+        }
+    } else if (args[0] == "pull") {
+        if (args.size() < 2) {
+            write(STD_ERROR_HANDLE, "adb: usage: adb pull REMOTE [LOCAL]\r\n");
+            return 1;
+        }
+        pullTarget = args.size() >= 3 ? wide[2] : L".";
+    }
+    std::vector<std::string> request = {"cmd", serial};
+    request.insert(request.end(), args.begin(), args.end());
+    labdev::Reply r = labdev::call(port, request, payload);
+    if (!r.reached) {
+        write(STD_ERROR_HANDLE, "error: closed\r\n");
+        return 1;
+    }
+    if (!pullTarget.empty() && r.code == 0 && !writeLocal(pullTarget, r.payload)) {
+        write(STD_ERROR_HANDLE, "adb: error: cannot create '" + args[2] + "'\r\n");
+        return 1;
+    }
+    write(STD_OUTPUT_HANDLE, r.out);
+    write(STD_ERROR_HANDLE, r.err);
+    return r.code;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::wstring> args;
+    for (int i = 1; argv && i < argc; ++i) args.push_back(argv[i]);
+    if (args.empty()) {
+        write(STD_ERROR_HANDLE, "adb: usage: adb connect HOST:PORT | devices | -s SERIAL COMMAND...\r\n");
+        return 1;
+    }
+    if (args[0] == L"connect" && args.size() == 2) return connectCommand(toBytes(args[1]));
+    if (args[0] == L"devices") return devicesCommand();
+    if (args[0] == L"-s" && args.size() >= 3) {
+        return deviceCommand(toBytes(args[1]), std::vector<std::wstring>(args.begin() + 2, args.end()));
+    }
+    if (args[0] == L"-s") {
+        write(STD_ERROR_HANDLE, "adb: no command given\r\n");
+        return 1;
+    }
+    write(STD_ERROR_HANDLE, "adb: more than one device/emulator\r\n");
+    return 1;
+}
