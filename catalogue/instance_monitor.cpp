@@ -34,7 +34,8 @@ void mergeListing(InstanceList& list, const std::vector<std::string>& names, con
             list.setCell(row, kColumnAdbPort, port);
             continue;
         }
-        if (sources.readSetting("taskAutoAdd") == "1" && sources.readTaskSetting(names[i], "-1") == "-1") {
+        if (sources.readSetting && sources.readTaskSetting && sources.writeTaskSetting &&
+            sources.readSetting("taskAutoAdd") == "1" && sources.readTaskSetting(names[i], "-1") == "-1") {
             sources.writeTaskSetting(names[i], "1");
         }
         std::array<std::string, kColumnCount> cells;
@@ -57,7 +58,7 @@ void markPlan(InstanceList& list, PlanList& plan, const MonitorSources& sources)
     const int rows = list.rowCount();
     for (int k = 0; k < rows; ++k) {
         const std::string name = list.cell(k, kColumnName);
-        const bool isBound = sources.readTaskSetting(name, "") == "1";
+        const bool isBound = sources.readTaskSetting && sources.readTaskSetting(name, "") == "1";
         list.setCell(k, kColumnPlanMark, isBound ? "√" : "");
         if (isBound) bound.push_back(name);
         list.setCell(k, kColumnRowNumber, std::to_string(k + 1));
@@ -85,10 +86,10 @@ void runListCycle(InstanceList& list, PlanList& plan, const MonitorSources& sour
     const int rows = list.rowCount();
     for (int k = 0; k < rows; ++k) {
         const std::string name = list.cell(k, kColumnName);
-        if (sources.isInstanceRunning(name)) {
+        if (sources.isInstanceRunning && sources.isInstanceRunning(name)) {
             int seconds = 0;
             list.setCell(k, kColumnRunState, "开机中");
-            list.setCell(k, kColumnUptime, sources.getInstanceUptime(name, seconds));
+            list.setCell(k, kColumnUptime, sources.getInstanceUptime ? sources.getInstanceUptime(name, seconds) : "");
             runningNames.push_back(name);
             runningUptimes.push_back(seconds);
         } else {

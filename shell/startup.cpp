@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "api/api_handler.h"
+#include "api/http_server.h"
 #include "automation/boot_queue.h"
 #include "automation/boot_script_menu.h"
 #include "automation/task_file.h"
@@ -83,6 +85,7 @@ void onMainWindowCreated(MainWindow& window) {
     window.setMenuChecked(readSetting("autoAdbState") == "1" ? kCmdAutoRunOn : kCmdAutoRunOff, true);
     window.setMenuChecked(readSetting("startType") == "1" ? kCmdSequentialBoot : kCmdSimultaneousBoot, true);
     window.setMenuChecked(kCmdRelayOff, true);
+    startHttpServer(8088, handleHttpRequest, "");  // a port in use leaves the API off, silently
     std::thread(monitorInstanceList, 0).detach();
     buildBootScriptMenu(window.handle());
     hookMainWindowProc(window.handle());

@@ -1,0 +1,82 @@
+#include "api/api_handler.h"
+
+#include "api/api_pages.h"
+#include "api/http_connection.h"
+#include "api/http_server.h"
+#include "api/percent_decode.h"
+#include "automation/boot_queue.h"
+#include "catalogue/instance_list.h"
+#include "catalogue/launch_close.h"
+#include "catalogue/switches.h"
+#include "catalogue/text_utils.h"
+
+namespace {
+
+constexpr const char* kSuccess = "1|调用成功";
+
+std::string instanceListReply() {
+    std::string reply = "1|";
+    for (const InstanceRow& row : instanceList().snapshot()) {
+        reply += row.cells[kColumnName] + "," + row.cells[kColumnTitle] + "," +
+                 (row.cells[kColumnRunState] == "开机中" ? "1" : "0") + "|";
+    }
+    return reply;
+}
+
+void answerApiMethod(HttpConnection& connection) {
+    const std::string method = connection.getQueryParam("method");
+    if (method == "start") {
+        bootQueue().append(connection.getQueryParam("id"));
+        connection.writeText(kSuccess);
+    } else if (method == "close") {
+        const std::string id = connection.getQueryParam("id");
+        // Only names of listed rows reach the products' programs.
+        if (findApiInstanceRow(id) >= 0) closeInstance(id);
+        connection.writeText(kSuccess);
+    } else if (method == "log") {
+        const std::string text = utf8ToGbk(percentDecode(connection.getQueryParam("str")));
+        const int row = findApiInstanceRow(connection.getQueryParam("id"));
+        if (row >= 0) instanceList().setCell(row, kColumnFeedback, text);
+        connection.writeText(kSuccess);
+    } else if (method == "setType") {
+        const std::string type = connection.getQueryParam("type");
+        if (type == "1") onLdPlayerMenu();
+        else if (type == "2") onNoxMenu();
+        else if (type == "3") onMemuMenu();
+        connection.writeText(kSuccess);
+    } else if (method == "startType") {
+        const std::string type = connection.getQueryParam("type");
+        if (type == "1") onSequentialBootMenu();
+        else if (type == "2") onSimultaneousBootMenu();
+        connection.writeText(kSuccess);
+    } else if (method == "getMnqList") {
+        connection.writeText(instanceListReply());
+    }
+}
+
+}  // namespace
+
+int findApiInstanceRow(const std::string& name) {
+    return instanceList().findRow(name);
+}
+
+void answerHttpRequest(HttpConnection& connection) {
+    const std::string path = connection.getPath();
+    if (path == "help") {
+        connection.setStatus("200");
+        connection.writeText(apiHelpPage());
+    } else if (path == "qoz") {
+        connection.setStatus("200");
+        connection.writeText(instructionHelpPage());
+    } else if (path == "favicon.ico") {
+        connection.writeBytes(appIconFile());
+    } else if (path == "api") {
+        answerApiMethod(connection);
+    }
+}
+
+void handleHttpRequest(ArgBlock& block) {
+    HttpConnection connection;
+    parseRequestBlock(block, connection);
+    answerHttpRequest(connection);
+}
