@@ -4,6 +4,11 @@
 #include <mutex>
 #include <thread>
 
+#include "automation/task_file.h"
+#include "catalogue/instance_listing.h"
+#include "catalogue/instance_probes.h"
+#include "catalogue/settings.h"
+
 namespace {
 
 // Serialises cycles: the endless monitor and a product switch's one-shot cycle.
@@ -71,6 +76,19 @@ void markPlan(InstanceList& list, PlanList& plan, const MonitorSources& sources)
 }
 
 }  // namespace
+
+MonitorSources productMonitorSources() {
+    MonitorSources sources;
+    sources.listInstances = listInstances;
+    sources.readSetting = readSetting;
+    sources.readTaskSetting = [](const std::string& key, const std::string& fallback) {
+        return TaskFile::selected().readOr(key, fallback);
+    };
+    sources.writeTaskSetting = writeTaskSetting;
+    sources.isInstanceRunning = isInstanceRunning;
+    sources.getInstanceUptime = getInstanceUptime;
+    return sources;
+}
 
 void runListCycle(InstanceList& list, PlanList& plan, const MonitorSources& sources) {
     std::lock_guard<std::mutex> guard(cycleLock());

@@ -26,6 +26,10 @@ struct MonitorSources {
     std::function<void(const std::string& caption)> setBindMenuCaption;
 };
 
+// The selected product's listing and probes, the settings and its task file;
+// the boot-queue count, the scheduler tick and the caption are the caller's.
+MonitorSources productMonitorSources();
+
 // One cycle on the given list; cycles on one list never interleave.
 void runListCycle(InstanceList& list, PlanList& plan, const MonitorSources& sources);
 

@@ -9,15 +9,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/host_path.h"
+
 namespace platform {
 namespace {
-
-std::string hostPath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return path;
-}
 
 // Calls visit(name, isFolder) for each entry matching pattern until it returns false.
 template <typename Visit>

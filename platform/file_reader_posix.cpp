@@ -7,17 +7,9 @@
 
 #include <cerrno>
 
+#include "platform/host_path.h"
+
 namespace platform {
-namespace {
-
-std::string hostPath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return path;
-}
-
-}  // namespace
 
 bool isFolder(const std::string& path) {
     struct stat st;

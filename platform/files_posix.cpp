@@ -8,17 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/host_path.h"
+
 namespace platform {
-namespace {
-
-std::string hostPath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return path;
-}
-
-}  // namespace
 
 bool fileExists(const std::string& path) {
     struct stat st;

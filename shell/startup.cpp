@@ -6,11 +6,8 @@
 #include "api/http_server.h"
 #include "automation/boot_queue.h"
 #include "automation/boot_script_menu.h"
-#include "automation/task_file.h"
 #include "catalogue/emulator_kind.h"
-#include "catalogue/instance_listing.h"
 #include "catalogue/instance_monitor.h"
-#include "catalogue/instance_probes.h"
 #include "catalogue/settings.h"
 #include "catalogue/switches.h"
 #include "shell/command_ids.h"
@@ -34,15 +31,7 @@ void wireCatalogue(MainWindow& window) {
     instanceList().setChangeListener([&window] { window.requestInstanceSync(); });
     installSwitchMarkSetter([&window](SwitchMark mark, bool checked) { window.requestMenuCheck(commandOf(mark), checked); });
 
-    MonitorSources sources;
-    sources.listInstances = listInstances;
-    sources.readSetting = readSetting;
-    sources.readTaskSetting = [](const std::string& key, const std::string& fallback) {
-        return TaskFile::selected().readOr(key, fallback);
-    };
-    sources.writeTaskSetting = writeTaskSetting;
-    sources.isInstanceRunning = isInstanceRunning;
-    sources.getInstanceUptime = getInstanceUptime;
+    MonitorSources sources = productMonitorSources();
     sources.queuedBootCount = [] { return bootQueue().count(); };
     sources.tickRunPlan = [](int, const std::vector<std::string>&, const std::vector<int>&) {};
     sources.setBindMenuCaption = [&window](const std::string& caption) { window.requestBindCaption(caption); };

@@ -104,9 +104,10 @@ protected:
 const std::vector<std::string> kFixed = {"auth", "Connection", "User-Agent", "TE"};
 
 TEST_F(ScriptEngine, RequestsCarryTheHeadersInOrderAndTheBody) {
+    const std::string kBytes("\x01\x00\x02 bytes", 9);
     start(kEnginePort);
     EXPECT_EQ(scriptEngineRequest(url("/setLuaPath"), 1, "{\"path\":\"x\"}"), "ok");
-    EXPECT_EQ(scriptEngineRequest(url("/runLua"), 1, "text body", "sid=42", "\x01\x00\x02 bytes"), "not found")
+    EXPECT_EQ(scriptEngineRequest(url("/runLua"), 1, "text body", "sid=42", kBytes), "not found")
         << "POST /runLua is not the engine's";
     EXPECT_EQ(scriptEngineRequest(url("/runLua"), 2), "ok");
     EXPECT_EQ(scriptEngineRequest(url("/runLua"), 1, "text body", "", std::string()), "not found");
@@ -123,7 +124,7 @@ TEST_F(ScriptEngine, RequestsCarryTheHeadersInOrderAndTheBody) {
     EXPECT_EQ(orderOf(requests[1].headerNames(), {"Cookie", "auth", "Connection", "User-Agent", "TE"}),
               (std::vector<std::string>{"Cookie", "auth", "Connection", "User-Agent", "TE"}));
     EXPECT_EQ(requests[1].header("Cookie"), "sid=42");
-    EXPECT_EQ(requests[1].body, std::string("\x01\x00\x02 bytes", 8)) << "bytes go instead of the text";
+    EXPECT_EQ(requests[1].body, kBytes) << "bytes go instead of the text";
 
     EXPECT_EQ(requests[2].line, "GET /runLua HTTP/1.1") << "method 2 is GET";
     EXPECT_EQ(requests[2].header("Cookie"), "<none>");

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "automation/task_file.h"
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_monitor.h"
@@ -41,15 +40,7 @@ Strings listedNames() {
 class SwitchAndClose : public ::testing::Test {
 protected:
     void SetUp() override {
-        MonitorSources sources;
-        sources.listInstances = listInstances;
-        sources.readSetting = readSetting;
-        sources.readTaskSetting = [](const std::string& key, const std::string& fallback) {
-            return TaskFile::selected().readOr(key, fallback);
-        };
-        sources.writeTaskSetting = writeTaskSetting;
-        sources.isInstanceRunning = isInstanceRunning;
-        sources.getInstanceUptime = getInstanceUptime;
+        MonitorSources sources = productMonitorSources();
         sources.queuedBootCount = [] { return 0; };
         sources.tickRunPlan = [this](int, const Strings&, const std::vector<int>&) { tickThread = GetCurrentThreadId(); };
         installMonitorSources(sources);

@@ -9,16 +9,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 gui_init "$1"
 
 caption="澜拓群控模拟器 - 3.12"
-run="$gui_build/tests/gui/api"
-settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/brelon/config/mnq.config"
-saved_settings="$run.saved-mnq.config"
 api=http://127.0.0.1:8088
 failures=0
 
 cleanup() {
   gui_stop_program || failures=$((failures + 1))
-  rm -f "$settings"
-  [ -f "$saved_settings" ] && mv "$saved_settings" "$settings"
+  gui_restore_settings
 }
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
@@ -35,25 +31,10 @@ expect_body() {
   [ "$got" = "$want" ] || fail "$1: got $(curl -s --max-time 30 "$api$1" | iconv -f GBK -t UTF-8), want $2"
 }
 
-# wait_list PATTERN: polls the list view until a row matches the regex.
-wait_list() {
-  local deadline=$((SECONDS + 30))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    gui_probe list "$caption" 2>/dev/null | grep -qE "$1" && return 0
-    sleep 0.3
-  done
-  return 1
-}
-
-rm -rf "$run"
-mkdir -p "$run" "$(dirname "$settings")"
-cp "$gui_build/mnqctl.exe" "$run/"
-[ -f "$settings" ] && mv "$settings" "$saved_settings"
-printf '[mnq]\r\nmnqDefault=xy\r\n' >"$settings"
-
-gui_start_program "$run/mnqctl.exe" "$run/mnqctl.log"
+gui_prepare_run api $'[mnq]\r\nmnqDefault=xy\r\n'
+gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl.log"
 gui_wait_window "$caption" 90 || { failures=1; exit 1; }
-wait_list $'\tMEmu_2\t' || fail "the MEmu instances never showed"
+gui_wait_row "$caption" MEmu_2 . 30 >/dev/null || fail "the MEmu instances never showed"
 for _ in $(seq 1 100); do curl -s --max-time 2 -o /dev/null "$api/" && break; sleep 0.3; done
 
 expect_body "/api?method=getMnqList" "1|MEmu,逍遥多开0,0|MEmu_1,memubox1,0|MEmu_2,逍遥多开2,0|"
@@ -67,7 +48,7 @@ status_line=$(curl -s -i --max-time 30 "$api/help" | head -1 | tr -d '\r')
 curl -s -i --max-time 30 "$api/qoz" | grep -qi '^Content-Type: text/html' || fail "/qoz content type"
 
 expect_body "/api?method=log&id=MEmu_1&str=%E5%93%88%E5%96%BD" "1|调用成功"
-wait_list $'\tMEmu_1\tmemubox1\t.*\t哈喽\t' || fail "log text not in the feedback column"
+gui_wait_row "$caption" MEmu_1 $'\tmemubox1\t.*\t哈喽\t' 30 >/dev/null || fail "log text not in the feedback column"
 
 # The switch, its check marks and its list cycle all happen before the reply.
 expect_body "/api?method=setType&type=1" "1|调用成功"

@@ -86,3 +86,44 @@ gui_screenshot() {
   fi
   timeout 30 import -window root -display "$gui_display" "$1"
 }
+
+# gui_prepare_run NAME SETTINGS: a program folder of the test's own
+# (BUILD/tests/gui/NAME, its "adbscript" decides the boot-script menu) with a
+# copy of mnqctl.exe in gui_run, and the user's settings file set to SETTINGS
+# (an INI text; empty for none). gui_restore_settings puts the old file back.
+gui_prepare_run() {
+  gui_run="$gui_build/tests/gui/$1"
+  gui_settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/brelon/config/mnq.config"
+  gui_saved_settings="$gui_run.saved-mnq.config"
+  rm -rf "$gui_run"
+  mkdir -p "$gui_run" "$(dirname "$gui_settings")"
+  cp "$gui_build/mnqctl.exe" "$gui_run/"
+  [ -f "$gui_settings" ] && mv "$gui_settings" "$gui_saved_settings"
+  [ -n "$2" ] && printf '%s' "$2" >"$gui_settings"
+  return 0
+}
+
+gui_restore_settings() {
+  [ -n "${gui_settings:-}" ] || return 0
+  rm -f "$gui_settings"
+  [ -f "$gui_saved_settings" ] && mv "$gui_saved_settings" "$gui_settings"
+  return 0
+}
+
+# gui_list_row CAPTION NAME: the list view's line of the row named NAME
+# (check, ID, name, title, state, port, uptime, feedback, plan; tab-separated).
+gui_list_row() {
+  gui_probe list "$1" 2>/dev/null | awk -F'\t' -v n="$2" '$3 == n'
+}
+
+# gui_wait_row CAPTION NAME REGEX SECONDS: polls until the row matches; prints it.
+gui_wait_row() {
+  local deadline=$((SECONDS + $4)) line=""
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    line=$(gui_list_row "$1" "$2")
+    printf '%s\n' "$line" | grep -qE "$3" && { printf '%s\n' "$line"; return 0; }
+    sleep 0.3
+  done
+  echo "row $2 never matched $3 (last: $line)" >&2
+  return 1
+}

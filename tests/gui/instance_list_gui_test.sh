@@ -9,42 +9,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 gui_init "$1"
 
 caption="澜拓群控模拟器 - 3.12"
-run="$gui_build/tests/gui/instance_list"
-settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/brelon/config/mnq.config"
-saved_settings="$run.saved-mnq.config"
 failures=0
 player_pid=""
 
 cleanup() {
   [ -n "$player_pid" ] && kill -- "-$player_pid" 2>/dev/null
   gui_stop_program || failures=$((failures + 1))
-  rm -f "$settings"
-  [ -f "$saved_settings" ] && mv "$saved_settings" "$settings"
+  gui_restore_settings
 }
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# row NAME: the probe's line of that row (check, ID, name, title, state, port, uptime, feedback, plan).
-row() { gui_probe list "$caption" 2>/dev/null | awk -F'\t' -v n="$1" '$3 == n'; }
-wait_row() {  # NAME REGEX SECONDS
-  local deadline=$((SECONDS + $3)) line
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    line=$(row "$1")
-    printf '%s\n' "$line" | grep -qE "$2" && { printf '%s\n' "$line"; return 0; }
-    sleep 0.3
-  done
-  echo "row $1 never matched $2 (last: $line)" >&2
-  return 1
-}
-
-rm -rf "$run"
-mkdir -p "$run" "$(dirname "$settings")"
-cp "$gui_build/mnqctl.exe" "$run/"
-[ -f "$settings" ] && mv "$settings" "$saved_settings"
-printf '[mnq]\r\nmnqDefault=ld\r\n' >"$settings"
-
-gui_start_program "$run/mnqctl.exe" "$run/mnqctl.log"
+gui_prepare_run instance_list $'[mnq]\r\nmnqDefault=ld\r\n'
+gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl.log"
 gui_wait_window "$caption" 90 || { failures=1; exit 1; }
 
 expected=$(printf '0\t1\tleidian0\t雷电多开0\t已关机\t5555\t/\t\t\n0\t2\tleidian1\tldbox1\t已关机\t5557\t/\t\t\n0\t3\tleidian2\t雷电多开2\t已关机\t5559\t/\t\t')
@@ -54,14 +32,14 @@ until [ "$(gui_probe list "$caption")" = "$expected" ] || [ "$SECONDS" -ge "$dea
 
 setsid "$gui_wine" 'C:\lab\LDPlayer\dnplayer.exe' index=2 </dev/null >/dev/null 2>&1 &
 player_pid=$!
-first=$(wait_row leidian2 $'\t开机中\t5559\t[0-9]{2}:[0-9]{2}:[0-9]{2}\t' 30) || fail "leidian2 not shown running"
+first=$(gui_wait_row "$caption" leidian2 $'\t开机中\t5559\t[0-9]{2}:[0-9]{2}:[0-9]{2}\t' 30) || fail "leidian2 not shown running"
 sleep 2.5  # at least two list cycles
-second=$(row leidian2)
+second=$(gui_list_row "$caption" leidian2)
 [ "$(printf '%s' "$first" | cut -f7)" != "$(printf '%s' "$second" | cut -f7)" ] ||
   fail "uptime did not move: $first / $second"
 gui_screenshot "$gui_build/screenshots/instance_list_running.png" || true
 
 kill -- "-$player_pid" 2>/dev/null
 player_pid=""
-wait_row leidian2 $'\t已关机\t5559\t/\t' 30 >/dev/null || fail "leidian2 not shown stopped"
+gui_wait_row "$caption" leidian2 $'\t已关机\t5559\t/\t' 30 >/dev/null || fail "leidian2 not shown stopped"
 echo "$failures failure(s)"
