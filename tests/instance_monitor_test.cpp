@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -198,6 +201,30 @@ TEST_F(ListCycle, EmptyListingEmptiesTheList) {
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_TRUE(plan.names().empty());
     EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(ListCycle, CyclesNeverInterleave) {
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+    auto list = sources.listInstances;
+    sources.listInstances = [&](auto& names, auto& titles, auto& ports) {
+        most = std::max(most.load(), ++inside);
+        list(names, titles, ports);
+    };
+    sources.tickRunPlan = [&](int, const auto&, const auto&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --inside;
+    };
+    listing = {{"a", "", ""}, {"b", "", ""}};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this] {
+            for (int i = 0; i < 10; ++i) cycle();
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(most.load(), 1);
+    EXPECT_EQ(column(kColumnName), (Strings{"a", "b"}));
 }
 
 TEST(InstanceListModel, OutOfRangeIsHarmless) {
