@@ -24,7 +24,8 @@ void runProgram() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
 
-    static MainWindow mainWindow;  // never destroyed while the program runs
+    // Never destroyed: background threads post to it until the process ends.
+    MainWindow& mainWindow = *new MainWindow;
     if (mainWindow.create(GetModuleHandleW(nullptr))) {
         ShowWindow(mainWindow.handle(), SW_SHOWNORMAL);
         UpdateWindow(mainWindow.handle());
