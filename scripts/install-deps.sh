@@ -8,7 +8,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei
   imagemagick x11-apps x11-utils curl
   clang-14 libclang-rt-14-dev  # libFuzzer for the fuzz targets (-DMNQ_FUZZ=ON)
-  chromium wrk  # help pages in a real browser; tests/bench/api_bench.sh
+  chromium wrk iproute2  # help pages in a real browser; tests/bench/api_bench.sh; ss for port checks
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kPort = 47400;
+constexpr int kPort = 26400;
 
 double nowMs() {
     static LARGE_INTEGER frequency = [] {

@@ -20,19 +20,20 @@ namespace {
 
 using Entries = std::vector<std::vector<std::string>>;
 
-constexpr int kDevice = 47100;       // booted; tests reset it first
-constexpr int kFirstMany = 47101;    // 47101..47120 for the concurrent captures
-constexpr int kUnbooted = 47140;     // connects, never boots
-constexpr int kNothing = 47199;      // nothing listens
+constexpr int kDevice = 26100;       // booted; tests reset it first
+constexpr int kFirstMany = 26101;    // 26101..26120 for the concurrent captures
+constexpr int kUnbooted = 26140;     // connects, never boots
+constexpr int kNothing = 26199;      // nothing listens
 std::string privateTemp;
 
 class DeviceLab : public ::testing::Environment {
 public:
     void SetUp() override {
         privateTemp = devlab::usePrivateTempFolder("devlab");
-        sim = devlab::LabProcess(devlab::kLabDeviceFolder + "devicesim.exe 47100-47140");
+        sim = devlab::LabProcess(devlab::kLabDeviceFolder + "devicesim.exe 26100-26140");
         ASSERT_TRUE(sim.started()) << "devicesim.exe missing: run scripts/lab-setup.sh";
-        ASSERT_TRUE(devlab::waitFor([] { return labdev::listening(kDevice) && labdev::listening(kUnbooted); }));
+        ASSERT_TRUE(devlab::waitFor([] { return labdev::listening(kDevice) && labdev::listening(kUnbooted); }))
+            << "devicesim.exe does not listen: are ports 26100-26140 taken?";
         labdev::labControl(kUnbooted, {"unboot"});
     }
     void TearDown() override { sim.stop(); }
@@ -214,6 +215,31 @@ TEST(DeviceOperations, ExecCommandConnectsAndRuns) {
     AdbDevice device = deviceOn(kDevice);
     device.execCommand("shell input keyevent 3");
     EXPECT_EQ(labdev::logEntries(kDevice), (Entries{{"connect"}, {"shell", "input", "keyevent", "3"}}));
+}
+
+TEST(DeviceOperations, WithoutWaitingTheCommandStillRunsAndItsFileGoes) {
+    labdev::labControl(kDevice, {"reset"});
+    AdbDevice device = deviceOn(kDevice);
+    device.runCommand("shell input keyevent 66", false);
+    EXPECT_TRUE(devlab::waitFor([] { return commandsOf(kDevice).size() == 1; }));
+    EXPECT_EQ(commandsOf(kDevice), (Entries{{"shell", "input", "keyevent", "66"}}));
+    EXPECT_TRUE(devlab::waitFor([] { return devlab::countFiles(privateTemp) == 0; }));
+}
+
+TEST(ApkComponent, AaptInTheAdbFolderReadsTheApk) {
+    const std::string aapt = platform::programFolder() + "\\adb\\aapt.exe";
+    platform::deleteFile(aapt);
+    TempFolder files("aapt");
+    files.write("my apps\\demo app.apk", "package: name='com.demo' versionCode='3'\r\n"
+                                          "launchable-activity: name='com.demo.Main'  label='Demo'\r\n");
+    AdbDevice device;
+    EXPECT_EQ(device.getApkComponent(files / "my apps\\demo app.apk"), "/") << "no aapt.exe";
+    std::string tool;
+    ASSERT_TRUE(platform::readWholeFile(devlab::kLabDeviceFolder + "aapt.exe", tool));
+    platform::writeWholeFile(aapt, tool);
+    EXPECT_EQ(device.getApkComponent(files / "my apps\\demo app.apk"), "com.demo/com.demo.Main");
+    EXPECT_EQ(device.getApkComponent(files / "missing.apk"), "/");
+    platform::deleteFile(aapt);
 }
 
 TEST(FocusedActivity, ReadsTheDevicesAnswer) {

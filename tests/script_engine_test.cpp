@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kEnginePort = 47300;
-constexpr int kNothing = 47301;
+constexpr int kEnginePort = 26300;
+constexpr int kNothing = 26301;
 
 struct Request {
     std::string line;

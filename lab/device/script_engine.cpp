@@ -68,6 +68,10 @@ int wmain(int argc, wchar_t** argv) {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 1;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    // Wine maps this to the POSIX option: a port whose last connections still
+    // linger in TIME-WAIT can be listened on again at once.
+    BOOL reuse = TRUE;
+    if (s != INVALID_SOCKET) setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<u_short>(_wtoi(argv[1])));

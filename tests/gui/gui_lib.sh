@@ -127,3 +127,13 @@ gui_wait_row() {
   echo "row $2 never matched $3 (last: $line)" >&2
   return 1
 }
+
+# gui_wait_port_free PORT SECONDS: another engineer's program on the port would
+# answer in place of ours, so wait until nothing listens there.
+gui_wait_port_free() {
+  local deadline=$((SECONDS + $2))
+  while ss -Hltn "sport = :$1" | grep -q .; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "port $1 still taken after $2 s" >&2; return 1; }
+    sleep 1
+  done
+}

@@ -8,9 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
 gui_init "$1"
 
-run="$gui_build/tests/gui/help_browser"
-settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/brelon/config/mnq.config"
-saved_settings="$run.saved-mnq.config"
 shots="$gui_build/screenshots"
 api=http://127.0.0.1:8088
 failures=0
@@ -19,8 +16,7 @@ profile=""
 cleanup() {
   gui_stop_program || failures=$((failures + 1))
   [ -n "$profile" ] && rm -rf "$profile"
-  rm -f "$settings"
-  [ -f "$saved_settings" ] && mv "$saved_settings" "$settings"
+  gui_restore_settings
 }
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
@@ -30,21 +26,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 browser=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$browser" ] || { echo "chromium is not on PATH (scripts/install-deps.sh installs it)"; exit 1; }
 
-port_taken() { ss -Hltn 'sport = :8088' | grep -q .; }
-
-# Another program on 8088 would answer in ours' place: wait for the port.
-deadline=$((SECONDS + 240))
-while port_taken; do
-  [ "$SECONDS" -lt "$deadline" ] || { echo "port 8088 stayed taken"; exit 1; }
-  sleep 1
-done
-
-rm -rf "$run"
-mkdir -p "$run" "$(dirname "$settings")" "$shots"
-cp "$gui_build/mnqctl.exe" "$run/"
-[ -f "$settings" ] && mv "$settings" "$saved_settings"
-printf '[mnq]\r\nmnqDefault=ld\r\n' >"$settings"
-
+gui_wait_port_free 8088 240 || exit 1
+mkdir -p "$shots"
+gui_prepare_run help_browser $'[mnq]\r\nmnqDefault=ld\r\n'
+run=$gui_run
 gui_start_program "$run/mnqctl.exe" "$run/mnqctl.log"
 deadline=$((SECONDS + 90))
 until curl -s --max-time 2 -o /dev/null "$api/help"; do
