@@ -66,12 +66,11 @@ bool MainWindow::create(HINSTANCE instance) {
 void MainWindow::createControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     listFont.reset(makeFont(kListFontFace, kListFontPoints));
-    uiFont.reset(makeFont(kListFontFace, kListFontPoints));
 
-    for (const ButtonSpec& spec : kButtons) {
-        createImageButton(window, spec.id, spec.caption, spec.left, kButtonTop, kButtonWidth, kButtonHeight,
-                          asFont(uiFont));
-        buttonIcons.emplace_back(loadIcon(instance, spec.iconId, kButtonPictureSize));
+    for (const ButtonLayout& button : kButtons) {
+        createImageButton(window, button.id, button.caption, button.left, kButtonTop, kButtonWidth, kButtonHeight,
+                          asFont(listFont));
+        buttonIcons.emplace_back(loadIcon(instance, button.iconId, kButtonPictureSize));
     }
 
     list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -82,12 +81,12 @@ void MainWindow::createControls() {
     listView.attach(list);
     ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     int index = 0;
-    for (const ColumnSpec& spec : kInstanceColumns) {
-        std::wstring title = platform::widen(spec.title);
+    for (const ColumnLayout& layout : kInstanceColumns) {
+        std::wstring title = platform::widen(layout.title);
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-        column.fmt = spec.format;
-        column.cx = spec.width;
+        column.fmt = layout.format;
+        column.cx = layout.width;
         column.pszText = title.data();
         column.iSubItem = index;
         ListView_InsertColumn(list, index, &column);
@@ -96,7 +95,7 @@ void MainWindow::createControls() {
 
     status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatusBar)), instance, nullptr);
-    SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(asFont(uiFont)), FALSE);
+    SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(asFont(listFont)), FALSE);
     int edges[std::size(kStatusPanes)] = {};
     int right = 0;
     for (size_t i = 0; i < std::size(kStatusPanes); ++i) {

@@ -53,8 +53,7 @@ private:
     HWND window = nullptr;
     HWND list = nullptr;
     HWND status = nullptr;
-    UniqueFont listFont;
-    UniqueFont uiFont;
+    UniqueFont listFont;  // also the buttons and the status bar: they show Chinese too
     UniqueMenu popup;
     UniqueIcon bigIcon;
     UniqueIcon smallIcon;

@@ -12,7 +12,7 @@ constexpr const char* kMainWindowCaption = "澜拓群控模拟器 - 3.12";
 constexpr int kMainWindowWidth = 852;
 constexpr int kMainWindowHeight = 584;
 
-struct ButtonSpec {
+struct ButtonLayout {
     int id;
     const char* caption;
     int left;
@@ -24,7 +24,7 @@ constexpr int kButtonWidth = 70;
 constexpr int kButtonHeight = 56;
 constexpr int kButtonPictureSize = 30;
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonLayout kButtons[] = {
     {kCmdPowerOn, "开机", 9, IDI_BUTTON_POWER_ON},             // 超级按钮_功能_开机
     {kCmdPowerOff, "关机", 81, IDI_BUTTON_POWER_OFF},          // 超级按钮_功能_关机
     {kCmdClone, "复制", 153, IDI_BUTTON_CLONE},                // 超级按钮_功能_克隆
@@ -44,13 +44,13 @@ constexpr int kListHeight = 439;
 constexpr const char* kListFontFace = "宋体";
 constexpr int kListFontPoints = 9;
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* title;
     int width;
     int format;
 };
 
-constexpr ColumnSpec kInstanceColumns[] = {
+constexpr ColumnLayout kInstanceColumns[] = {
     {"ID", 30, LVCFMT_LEFT},
     {"设备名", 100, LVCFMT_CENTER},
     {"模拟器备注", 180, LVCFMT_CENTER},
@@ -62,12 +62,12 @@ constexpr ColumnSpec kInstanceColumns[] = {
 };
 
 // 状态条1
-struct PaneSpec {
+struct PaneLayout {
     int width;
     const char* text;
 };
 
-constexpr PaneSpec kStatusPanes[] = {
+constexpr PaneLayout kStatusPanes[] = {
     {230, " 映射地址：未开启"},
     {420, " 任务计划：无"},
 };
@@ -76,13 +76,13 @@ constexpr PaneSpec kStatusPanes[] = {
 // the deeper rows that follow, kSeparator draws a line.
 constexpr int kSeparator = -1;
 
-struct MenuSpec {
+struct MenuRow {
     int level;
     const char* text;
     int id;
 };
 
-constexpr MenuSpec kMenuBar[] = {
+constexpr MenuRow kMenuBar[] = {
     {0, "模拟器配置", 0},
     {1, "默认模拟器", 0},
     {2, "雷电模拟器", kCmdLdPlayer},
@@ -118,7 +118,7 @@ constexpr MenuSpec kMenuBar[] = {
 
 // 模拟器右键菜单: never in the menu bar, popped up over the instance list.
 constexpr const char* kInstancePopupName = "模拟器右键菜单";
-constexpr MenuSpec kInstancePopup[] = {
+constexpr MenuRow kInstancePopup[] = {
     {0, "勾选框选区域", kCmdCheckSelected},
     {0, "取消勾选区域", kCmdUncheckSelected},
     {0, "-", kSeparator},

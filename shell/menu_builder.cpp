@@ -5,9 +5,9 @@
 namespace {
 
 // Appends rows[i..] of the given level to menu; returns the first row not taken.
-size_t appendItems(HMENU menu, const MenuSpec* rows, size_t count, size_t i, int level) {
+size_t appendItems(HMENU menu, const MenuRow* rows, size_t count, size_t i, int level) {
     while (i < count && rows[i].level == level) {
-        const MenuSpec& row = rows[i];
+        const MenuRow& row = rows[i];
         std::wstring text = platform::widen(row.text);
         if (row.id == kSeparator) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -26,7 +26,7 @@ size_t appendItems(HMENU menu, const MenuSpec* rows, size_t count, size_t i, int
 
 }  // namespace
 
-HMENU buildMenu(const MenuSpec* rows, size_t count, bool asBar) {
+HMENU buildMenu(const MenuRow* rows, size_t count, bool asBar) {
     HMENU menu = asBar ? CreateMenu() : CreatePopupMenu();
     appendItems(menu, rows, count, 0, rows[0].level);
     return menu;
