@@ -7,21 +7,9 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/handle.h"
+#include "platform/program_folder.h"
 
 namespace platform {
-namespace {
-
-// A fresh, empty file in the temporary folder; "" when none can be made.
-std::string freshTempFile() {
-    wchar_t folder[MAX_PATH + 1] = {};
-    DWORD n = GetTempPathW(MAX_PATH + 1, folder);
-    if (n == 0 || n > MAX_PATH) return {};
-    wchar_t file[MAX_PATH] = {};
-    if (GetTempFileNameW(folder, L"mnq", 0, file) == 0) return {};
-    return narrow(file);
-}
-
-}  // namespace
 
 bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait) {
     std::wstring line = widen(commandLine);
@@ -45,7 +33,7 @@ bool runHidden(const std::string& commandLine, const std::string& workingFolder,
 }
 
 std::string runCommandCapture(const std::string& command, const std::string& workingFolder) {
-    const std::string tempPath = freshTempFile();
+    const std::string tempPath = newTempFile();
     if (tempPath.empty()) return {};
     std::string output;
     if (runHidden(captureCommandLine(command, tempPath), workingFolder, true)) readWholeFile(tempPath, output);

@@ -11,19 +11,9 @@
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_probes.h"
+#include "tests/bench_clock.h"
 
 namespace {
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Returns the number of rows listed.
 size_t oneCycle() {

@@ -13,21 +13,11 @@
 #include "device/adb_device.h"
 #include "lab/device/devsim_protocol.h"
 #include "tests/device_lab_support.h"
+#include "tests/bench_clock.h"
 
 namespace {
 
 constexpr int kPort = 26400;
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 template <typename Work>
 double medianMs(int runs, Work work) {
