@@ -27,6 +27,15 @@ int commandOf(SwitchMark mark) {
     return 0;
 }
 
+int productCommand(EmulatorKind kind) {
+    switch (kind) {
+        case EmulatorKind::LdPlayer: return kCmdLdPlayer;
+        case EmulatorKind::Nox: return kCmdNox;
+        case EmulatorKind::Memu: return kCmdMemu;
+    }
+    return 0;
+}
+
 void wireCatalogue(MainWindow& window) {
     instanceList().setChangeListener([&window] { window.requestInstanceSync(); });
     installSwitchMarkSetter([&window](SwitchMark mark, bool checked) { window.requestMenuCheck(commandOf(mark), checked); });
@@ -42,10 +51,7 @@ void selectStoredProduct(MainWindow& window) {
     const std::string stored = readSetting("mnqDefault");
     const EmulatorKindInfo* kind = findKindBySettingCode(stored);
     if (!kind) return;
-    window.setMenuChecked(commandOf(kind->kind == EmulatorKind::LdPlayer ? SwitchMark::LdPlayer
-                                    : kind->kind == EmulatorKind::Nox    ? SwitchMark::Nox
-                                                                         : SwitchMark::Memu),
-                          true);
+    window.setMenuChecked(productCommand(kind->kind), true);
     selectEmulatorKind(kind->displayName);
 }
 
