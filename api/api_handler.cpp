@@ -35,19 +35,17 @@ void answerApiMethod(HttpConnection& connection) {
         connection.writeText(kSuccess);
     } else if (method == "log") {
         const std::string text = utf8ToGbk(percentDecode(connection.getQueryParam("str")));
-        const int row = findApiInstanceRow(connection.getQueryParam("id"));
-        if (row >= 0) instanceList().setCell(row, kColumnFeedback, text);
+        instanceList().setCellOfName(connection.getQueryParam("id"), kColumnFeedback, text);
         connection.writeText(kSuccess);
     } else if (method == "setType") {
-        const std::string type = connection.getQueryParam("type");
-        if (type == "1") onLdPlayerMenu();
-        else if (type == "2") onNoxMenu();
-        else if (type == "3") onMemuMenu();
+        if (const EmulatorKindInfo* kind = findKindByApiTypeNumber(connection.getQueryParam("type"))) {
+            switchProduct(kind->kind);
+        }
         connection.writeText(kSuccess);
     } else if (method == "startType") {
         const std::string type = connection.getQueryParam("type");
-        if (type == "1") onSequentialBootMenu();
-        else if (type == "2") onSimultaneousBootMenu();
+        if (type == "1") setBootOrder(true);
+        else if (type == "2") setBootOrder(false);
         connection.writeText(kSuccess);
     } else if (method == "getMnqList") {
         connection.writeText(instanceListReply());

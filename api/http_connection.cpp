@@ -1,7 +1,6 @@
 // HttpConnection: creation, release and the reading side of the request.
 #include "api/http_connection.h"
 
-#include "api/http_server.h"
 #include "api/socket_object.h"
 #include "catalogue/text_utils.h"
 #include "platform/codepage.h"
@@ -49,6 +48,11 @@ std::string firstIgnoringCase(const std::vector<std::string>& names, const std::
     return {};
 }
 
+// The web root itself ("") is the server's own choice; anything else is the requester's.
+bool mayProbe(const std::string& path) {
+    return path.empty() || staysUnderRoot(path);
+}
+
 }  // namespace
 
 HttpConnection::HttpConnection() : HttpConnection(*sharedSocketObject) {}
@@ -67,10 +71,7 @@ void HttpConnection::initHttpConnection() {
 
 void HttpConnection::finalizeHttpConnection() {
     sendResponse();
-    if (clientSocket > 0) {
-        sockets.closeSocket(clientSocket);
-        connectionClosed(clientSocket);
-    }
+    if (clientSocket > 0) sockets.closeSocket(clientSocket);
 }
 
 std::string HttpConnection::getFormField(const std::string& name, const std::string& encoding, bool convert) {
@@ -142,7 +143,7 @@ void HttpConnection::parseRequest(const std::string& header, const std::string& 
 std::string HttpConnection::resolveDefaultDocument(std::string& dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     for (const std::string& name : defaultDocuments) {
-        if (platform::fileExists(webRoot + dir + name)) return dir + name;
+        if (staysUnderRoot(dir + name) && platform::fileExists(webRoot + dir + name)) return dir + name;
     }
     if (!defaultDocuments.empty()) return dir + defaultDocuments.front();
     return {};
@@ -176,10 +177,11 @@ std::string HttpConnection::getExtension() const {
 }
 
 bool HttpConnection::isDirectory() const {
-    return platform::isFolder(webRoot + requestPath);
+    return mayProbe(requestPath) && platform::isFolder(webRoot + requestPath);
 }
 
 bool HttpConnection::isFile() const {
+    if (!mayProbe(requestPath)) return false;
     const std::string path = webRoot + requestPath;
     return platform::fileExists(path) && !platform::isFolder(path);
 }
@@ -197,6 +199,21 @@ std::string HttpConnection::getCookie(const std::string& name) const {
         if (cookieNames[i] == name) return cookieValues[i];
     }
     return {};
+}
+
+bool staysUnderRoot(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+    if (path.find(':') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        // Windows drops trailing dots and blanks, so "..." and ".. " mean "..".
+        if (part.find_first_not_of(". ") == std::string::npos && part.find("..") != std::string::npos) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string gbkToUtf8(const std::string& text) {

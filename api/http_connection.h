@@ -82,5 +82,10 @@ private:
 };
 
 std::string gbkToUtf8(const std::string& text);
+// A request path that names something under the web root: not absolute once
+// joined to it (no leading / or \, no drive colon), never climbing out with
+// "..". Every file-system call on a request path asks this first: Windows
+// would open a connection to any host named in \\host\share.
+bool staysUnderRoot(const std::string& path);
 // The bytes after the first left, up to the next left, cut at the first right.
 std::string bytesBetween(const std::string& data, const std::string& left, const std::string& right);

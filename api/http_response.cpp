@@ -75,22 +75,6 @@ std::vector<std::string> rangePieces(const std::string& rangeText) {
     return pieces;
 }
 
-// The path must stay under the web root: no "..", no absolute or drive path.
-bool staysUnderRoot(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
-    if (path.find(':') != std::string::npos) return false;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        // Windows drops trailing dots and blanks, so "..." and ".. " mean "..".
-        if (part.find_first_not_of(". ") == std::string::npos && part.find("..") != std::string::npos) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 void HttpConnection::sendResponse() {

@@ -1,7 +1,9 @@
 #include "api/http_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -9,8 +11,79 @@
 
 #include "api/http_connection.h"
 #include "api/socket_object.h"
+#include "platform/thread.h"
 
 std::string httpWebRoot;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Accepted connections that have sent nothing yet, oldest first. Owned by the
+// accept thread alone.
+class SilentConnections {
+public:
+    SilentConnections(SocketObject& sockets, const HttpServerLimits& limits) : sockets(sockets), limits(limits) {}
+    ~SilentConnections() {
+        for (const Entry& e : entries) sockets.closeSocket(e.socket);
+    }
+    SilentConnections(const SilentConnections&) = delete;
+    SilentConnections& operator=(const SilentConnections&) = delete;
+
+    void add(int socket) {
+        if (static_cast<int>(entries.size()) >= limits.maxWaitingConnections) {
+            sockets.closeSocket(entries.front().socket);
+            entries.pop_front();
+        }
+        entries.push_back({socket, Clock::now()});
+    }
+
+    void appendSockets(std::vector<int>& list) const {
+        for (const Entry& e : entries) list.push_back(e.socket);
+    }
+
+    // Takes the entries of the sorted ready sockets out of the set and returns them.
+    std::vector<int> takeReady(const std::vector<int>& sortedReady) {
+        std::vector<int> taken;
+        auto isReady = [&](const Entry& e) {
+            if (!std::binary_search(sortedReady.begin(), sortedReady.end(), e.socket)) return false;
+            taken.push_back(e.socket);
+            return true;
+        };
+        entries.erase(std::remove_if(entries.begin(), entries.end(), isReady), entries.end());
+        return taken;
+    }
+
+    void closeExpired() {
+        const Clock::time_point now = Clock::now();
+        while (!entries.empty() && now - entries.front().since >= idleTimeout()) {
+            sockets.closeSocket(entries.front().socket);
+            entries.pop_front();
+        }
+    }
+
+    // Until the oldest expires; -1 (for ever) when there is none.
+    int waitMs() const {
+        if (entries.empty()) return -1;
+        const auto left = entries.front().since + idleTimeout() - Clock::now();
+        // Rounded up, so the wait does not end just before the deadline and spin.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+        return static_cast<int>(std::max<decltype(ms)>(ms, 0));
+    }
+
+private:
+    struct Entry {
+        int socket;
+        Clock::time_point since;
+    };
+    std::chrono::milliseconds idleTimeout() const { return std::chrono::milliseconds(limits.idleTimeoutMs); }
+
+    SocketObject& sockets;
+    const HttpServerLimits& limits;
+    std::deque<Entry> entries;
+};
+
+}  // namespace
 
 struct HttpServer::State {
     State(SocketObject& sockets, HttpServerLimits limits) : sockets(sockets), limits(limits) {}
@@ -22,82 +95,123 @@ struct HttpServer::State {
     int listenSocket = 0;
     int port = 0;
     std::string address;
-    std::thread acceptThread;
+    platform::JoinableThread acceptThread;
 
     std::atomic<bool> stopping{false};
-    // Guards connections; idle is signalled when it drops.
+    // Guards everything below; work is signalled when a socket is queued and
+    // when the workers are to end.
     std::mutex mutex;
-    std::condition_variable idle;
-    int connections = 0;
+    std::condition_variable work;
+    // Sockets with a request to read, waiting for a worker.
+    std::deque<int> queued;
+    // Started by the accept thread as needed, joined by stop(). A worker ends
+    // only then, so that a flood of requests costs no thread starts.
+    std::vector<platform::JoinableThread> workers;
+    int busyWorkers = 0;
+    bool endWorkers = false;
 };
 
 namespace {
 
-// The socket this connection thread serves, and whether its reply has closed it.
-thread_local int servedSocket = 0;
-thread_local bool servedSocketClosed = false;
-
-void serveConnection(std::shared_ptr<HttpServer::State> state, int socket) {
-    servedSocket = socket;
-    servedSocketClosed = false;
+// One request: the first receive goes to the callback, which answers and
+// closes; a peer that left before sending anything is closed here.
+void serveRequest(HttpServer::State& state, int socket) {
+    // Set here, not on accept, so that a flood of silent connections costs the
+    // accept thread as few calls as can be. Winsock hands on the listener's
+    // non-blocking mode; the timeouts bound a peer that stops reading the reply.
+    state.sockets.setBlocking(socket, true);
+    state.sockets.setTimeouts(socket, state.limits.idleTimeoutMs);
     std::string data;
-    while (state->sockets.receiveBytes(socket, data)) {
-        ArgBlock block = packArgBlock(
-            {packInt(socket), packBytes(data), packInt(static_cast<std::int32_t>(data.size()))});
-        try {
-            state->callback(block);
-        } catch (...) {
-            // Nothing may escape a thread entry; the socket is handled below.
-        }
-        if (servedSocketClosed) break;
+    if (!state.sockets.receiveBytes(socket, data)) {
+        state.sockets.closeSocket(socket);
+        return;
     }
-    // Peer gone, receive failed or idle too long without a reply: the socket is still ours.
-    if (!servedSocketClosed) state->sockets.closeSocket(socket);
-    servedSocket = 0;
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        --state->connections;
+    ArgBlock block =
+        packArgBlock({packInt(socket), packBytes(data), packInt(static_cast<std::int32_t>(data.size()))});
+    try {
+        state.callback(block);
+    } catch (...) {
+        // Nothing may escape a thread entry.
     }
-    state->idle.notify_all();
 }
 
-void acceptConnections(std::shared_ptr<HttpServer::State> state) {
-    SocketObject& sockets = state->sockets;
+// Serves queued sockets until stop() ends the workers and none is left.
+void runWorker(std::shared_ptr<HttpServer::State> state) {
+    std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
-        int client = sockets.acceptClient(state->listenSocket);
-        if (state->stopping) {
-            if (client > 0) sockets.closeSocket(client);
+        state->work.wait(lock, [&] { return !state->queued.empty() || state->endWorkers; });
+        if (state->queued.empty()) return;
+        const int socket = state->queued.front();
+        state->queued.pop_front();
+        ++state->busyWorkers;
+        lock.unlock();
+        serveRequest(*state, socket);
+        lock.lock();
+        --state->busyWorkers;
+    }
+}
+
+void handToWorker(const std::shared_ptr<HttpServer::State>& state, int socket) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    const HttpServerLimits& limits = state->limits;
+    const int freeWorkers = static_cast<int>(state->workers.size()) - state->busyWorkers;
+    // Sockets, this one too, that no free worker is there for.
+    const int unserved = static_cast<int>(state->queued.size()) + 1 - freeWorkers;
+    if (unserved > 0 && static_cast<int>(state->workers.size()) < limits.maxConnectionThreads) {
+        platform::JoinableThread worker;
+        if (worker.start([state] { runWorker(state); })) {
+            state->workers.push_back(std::move(worker));
+        } else if (state->workers.empty()) {
+            // No thread now and none to serve it in turn.
+            lock.unlock();
+            state->sockets.closeSocket(socket);
             return;
         }
-        if (client <= 0) {
-            // Out of handles, say: do not spin on an accept that fails at once.
+    } else if (unserved > limits.maxQueuedRequests) {
+        lock.unlock();
+        state->sockets.closeSocket(socket);
+        return;
+    }
+    state->queued.push_back(socket);
+    state->work.notify_one();
+}
+
+// Every connection that is new or still silent is one entry of a single wait,
+// so a flood of silent connections holds no thread and shuts nobody out.
+void acceptConnections(std::shared_ptr<HttpServer::State> state) {
+    SocketObject& sockets = state->sockets;
+    const int listener = state->listenSocket;
+    SilentConnections silent(sockets, state->limits);
+    std::vector<int> watched, ready;
+    while (!state->stopping) {
+        watched.assign(1, listener);
+        silent.appendSockets(watched);
+        if (!sockets.waitReadable(watched, silent.waitMs(), ready)) {
+            // Out of memory or handles, say: do not spin on a wait that fails at once.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            silent.closeExpired();
             continue;
         }
-        {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            if (state->connections >= state->limits.maxConnectionThreads) {
-                sockets.closeSocket(client);
-                continue;
+        if (state->stopping) return;
+        std::sort(ready.begin(), ready.end());
+        for (int socket : silent.takeReady(ready)) handToWorker(state, socket);
+        if (std::binary_search(ready.begin(), ready.end(), listener)) {
+            int accepted = 0;
+            // The listener does not block: take what is pending, at most one
+            // room's worth, so that a batch never pushes out its own members.
+            for (; accepted < state->limits.maxWaitingConnections; ++accepted) {
+                int client = sockets.acceptClient(listener);
+                if (client <= 0) break;
+                silent.add(client);
             }
-            ++state->connections;
+            // Readable but nothing to accept: out of handles, say. Do not spin.
+            if (accepted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        sockets.setTimeouts(client, state->limits.idleTimeoutMs);
-        try {
-            std::thread(serveConnection, state, client).detach();
-        } catch (...) {
-            sockets.closeSocket(client);
-            std::lock_guard<std::mutex> lock(state->mutex);
-            --state->connections;
-        }
+        silent.closeExpired();
     }
 }
 
 }  // namespace
-
-void connectionClosed(int socket) {
-    if (socket == servedSocket) servedSocketClosed = true;
-}
 
 HttpServer::HttpServer(SocketObject& sockets, HttpServerLimits limits)
     : state(std::make_shared<State>(sockets, limits)) {}
@@ -112,7 +226,7 @@ bool HttpServer::start(int port, const std::string& address, HttpRequestCallback
     int listener = sockets.createSocket();
     if (listener <= 0) return false;
     if (!sockets.bindSocket(listener, port, address) || !sockets.listenSocket(listener) ||
-        !sockets.getLocalAddress(listener, nullptr, &state->port)) {
+        !sockets.setBlocking(listener, false) || !sockets.getLocalAddress(listener, nullptr, &state->port)) {
         sockets.closeSocket(listener);
         return false;
     }
@@ -120,9 +234,7 @@ bool HttpServer::start(int port, const std::string& address, HttpRequestCallback
     state->stopping = false;
     state->address = address;
     state->callback = std::move(callback);
-    try {
-        state->acceptThread = std::thread(acceptConnections, state);
-    } catch (...) {
+    if (!state->acceptThread.start([state = state] { acceptConnections(state); })) {
         sockets.closeSocket(listener);
         state->listenSocket = 0;
         return false;
@@ -134,8 +246,8 @@ void HttpServer::stop() {
     if (!state->acceptThread.joinable()) return;
     SocketObject& sockets = state->sockets;
     state->stopping = true;
-    // A blocked accept wakes for a connection on every platform; closing the
-    // listening socket does not wake it on Linux.
+    // A connection wakes the wait on every platform; closing the listening
+    // socket does not wake it on Linux.
     const std::string wakeAddress = state->address == "0.0.0.0" ? "127.0.0.1" : state->address;
     int wake = sockets.createSocket();
     if (wake > 0) {
@@ -145,8 +257,15 @@ void HttpServer::stop() {
     state->acceptThread.join();
     sockets.closeSocket(state->listenSocket);
     state->listenSocket = 0;
-    std::unique_lock<std::mutex> lock(state->mutex);
-    state->idle.wait(lock, [this] { return state->connections == 0; });
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->endWorkers = true;
+    }
+    state->work.notify_all();
+    // Only the accept thread starts workers, and it has ended.
+    for (platform::JoinableThread& worker : state->workers) worker.join();
+    state->workers.clear();
+    state->endWorkers = false;
 }
 
 int HttpServer::port() const {
@@ -158,7 +277,7 @@ int startHttpServer(int port, HttpRequestCallback callback, const std::string& w
     if (!sharedSocketObject) return 0;
     auto server = std::make_unique<HttpServer>(*sharedSocketObject);
     if (!server->start(port, "0.0.0.0", std::move(callback))) return 0;
-    // Never stopped: the server runs until the process ends, and its connection
+    // Never stopped: the server runs until the process ends, and its worker
     // threads may still be at work then.
     static std::vector<HttpServer*>& running = *new std::vector<HttpServer*>;
     running.push_back(server.release());

@@ -1,6 +1,6 @@
-// The local HTTP server's transport: a listening socket, an accept thread, and
-// one thread per connection that hands each received chunk (one request) to
-// the request callback.
+// The local HTTP server's transport: a listening socket, one thread that
+// waits on every connection still silent, and a bounded set of worker threads
+// that each hand one received request to the request callback.
 #pragma once
 
 #include <memory>
@@ -12,9 +12,9 @@
 class HttpConnection;
 class SocketObject;
 
-// Runs in the connection's thread with the chunk {connSocket, requestData,
-// requestLength}. It answers through an HttpConnection, whose release closes
-// the socket; a callback that leaves it open gets the next chunk.
+// Runs in a worker thread with the connection's first receive {connSocket,
+// requestData, requestLength}. The socket is the callback's from then on: it
+// answers and closes it, as an HttpConnection's release does.
 using HttpRequestCallback = std::function<void(ArgBlock& block)>;
 
 // Web root handed to every parse; written by startHttpServer before its accept thread starts.
@@ -30,8 +30,14 @@ void parseRequestBlock(ArgBlock& block, HttpConnection& connection);
 struct HttpServerLimits {
     // A connection that brings no request for this long is closed.
     int idleTimeoutMs = 30000;
-    // Connections beyond this many are closed at once.
+    // Silent connections cost no thread; when this many wait, a new one
+    // closes the one that has been silent longest.
+    int maxWaitingConnections = 1024;
+    // Requests served at once: worker threads, started as requests need them
+    // and kept until the server stops.
     int maxConnectionThreads = 256;
+    // Requests that wait for a free thread; one more is closed unanswered.
+    int maxQueuedRequests = 1024;
 };
 
 class HttpServer {
@@ -44,8 +50,8 @@ public:
 
     // Port 0 takes a port the system chooses (see port()). Listening when it returns true.
     bool start(int port, const std::string& address, HttpRequestCallback callback);
-    // Ends the accept thread, then waits for the connection threads, which end
-    // once their peers are done or the idle timeout passes.
+    // Ends the accept thread, closing the silent connections, then ends the
+    // workers once every request handed to them has been served.
     void stop();
     int port() const;
 
@@ -54,6 +60,3 @@ public:
 private:
     std::shared_ptr<State> state;
 };
-
-// Called by a connection's release: the thread serving socket must not touch it again.
-void connectionClosed(int socket);

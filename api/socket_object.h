@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SocketObject {
 public:
@@ -32,6 +33,10 @@ public:
     bool receiveBuffer(int socket, char* buffer, int length, int& count);
     // 0 when there is no new socket.
     int acceptClient(int socket);
+    // Waits until one of sockets can be read or accepted on without blocking
+    // (a peer's close counts), at most timeoutMs (for ever when negative);
+    // ready gets those. False on error or for an empty list.
+    bool waitReadable(const std::vector<int>& sockets, int timeoutMs, std::vector<int>& ready);
     bool sendTo(int socket, const std::string& bytes, const std::string& address, int port);
     bool receiveFrom(int socket, std::string& bytes, std::string& address, int& port);
     bool getLocalAddress(int socket, std::string* address = nullptr, int* port = nullptr);

@@ -1,8 +1,5 @@
 #include "catalogue/emulator_kind.h"
 
-#include "catalogue/text_replace.h"
-#include "platform/files.h"
-#include "platform/registry.h"
 #include "platform/user.h"
 
 namespace {
@@ -62,7 +59,9 @@ std::string ProductState::memuInstallDir() const { return get(&ProductSnapshot::
 std::string ProductState::noxInstallDir() const { return get(&ProductSnapshot::noxInstallDir); }
 
 void ProductState::setSelectedKind(const std::string& name, const std::string& key) {
+    const EmulatorKindInfo* info = findKindByDisplayName(name);
     std::lock_guard<std::mutex> lock(mutex);
+    state.selectedKind = info ? std::optional<EmulatorKind>(info->kind) : std::nullopt;
     state.selectedKindName = name;
     state.selectedKindKey = key;
 }
@@ -79,8 +78,13 @@ void ProductState::reset() {
 }
 
 ProductState& productState() {
-    static ProductState instance;
+    // Never destroyed: the list monitor and HTTP threads still read it while the process exits.
+    static ProductState& instance = *new ProductState;
     return instance;
+}
+
+const ProductOps* selectedProduct(const ProductSnapshot& state) {
+    return state.selectedKind ? emulatorKindInfo(*state.selectedKind).product : nullptr;
 }
 
 void selectEmulatorKind(const std::string& displayName) {
@@ -88,64 +92,11 @@ void selectEmulatorKind(const std::string& displayName) {
     const EmulatorKindInfo* info = findKindByDisplayName(displayName);
     // The name is taken whatever it is; only the three products have a key.
     productState().setSelectedKind(displayName, info ? info->taskFileKey : productState().selectedKindKey());
-    if (!info) return;
-    switch (info->kind) {
-        case EmulatorKind::LdPlayer: detectLdInstall(); break;
-        case EmulatorKind::Memu: detectMemuInstall(); break;
-        case EmulatorKind::Nox: detectNoxInstall(); break;
-    }
+    if (info) info->product->detect();
 }
 
-std::string ldConfigDirFor(const std::string& userName) {
-    return "C:\\Users\\" + userName + "\\AppData\\Roaming\\ChangZhi2\\config\\";
-}
-
-std::string memuFolderFromIconValue(const std::string& value) {
-    return replaceAll(value, "apk.ico", "");
-}
-
-std::string noxFolderFromCommandValue(const std::string& value) {
-    return replaceAll(value, "bin\\Nox.exe %1 %2 %3", "");
-}
-
-int applyLdDetection(const std::string& userName, const std::string& folder) {
-    productState().setWindowsUserName(userName);
-    productState().setLdConfigDir(ldConfigDirFor(userName));
-    if (!platform::fileExists(folder + "dnmultiplayer.exe")) return 0;
-    productState().setLdInstallDir(folder);
-    return 1;
-}
-
-int applyMemuDetection(const std::string& iconValue) {
-    const std::string folder = memuFolderFromIconValue(iconValue);
-    if (!platform::fileExists(folder + "MEmu.exe")) return 0;
-    productState().setMemuInstallDir(folder);
-    return 1;
-}
-
-int applyNoxDetection(const std::string& userName, const std::string& commandValue) {
-    productState().setWindowsUserName(userName);
-    const std::string folder = noxFolderFromCommandValue(commandValue);
-    if (!platform::fileExists(folder + "bin\\Nox.exe")) return 0;
-    productState().setNoxInstallDir(folder);
-    return 1;
-}
-
-int detectLdInstall() {
-    const std::string user = getWindowsUserName();
-    return applyLdDetection(user, platform::readRegistryString(platform::RegistryRoot::CurrentUser,
-                                                               "Software\\ChangZhi2\\dnplayer", "InstallDir"));
-}
-
-int detectMemuInstall() {
-    return applyMemuDetection(platform::readRegistryString(platform::RegistryRoot::LocalMachine,
-                                                           "SOFTWARE\\Classes\\apkfile\\DefaultIcon", ""));
-}
-
-int detectNoxInstall() {
-    const std::string user = getWindowsUserName();
-    return applyNoxDetection(user, platform::readRegistryString(platform::RegistryRoot::LocalMachine,
-                                                                "SOFTWARE\\Classes\\Nox\\shell\\open\\command", ""));
+void selectEmulatorKind(EmulatorKind kind) {
+    selectEmulatorKind(emulatorKindInfo(kind).displayName);
 }
 
 std::string getWindowsUserName() {

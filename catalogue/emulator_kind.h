@@ -1,41 +1,28 @@
-// The three emulator products, the selected product and where each is installed.
-// The product state is process-wide: selectEmulatorKind writes it (UI thread or
-// an HTTP connection thread); every other thread reads copies of it.
+// The product table: the three emulator products, what the catalogue does with
+// each, the selected product and where each is installed. The product state is
+// process-wide: selectEmulatorKind writes it (UI thread or an HTTP connection
+// thread); every other thread reads copies of it.
 #pragma once
 
 #include <array>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/clock.h"
 
 enum class EmulatorKind { LdPlayer, Nox, Memu };
 
-struct EmulatorKindInfo {
-    EmulatorKind kind;
-    const char* settingCode;    // value of "mnqDefault"
-    const char* displayName;    // value of selectedKindName
-    const char* taskFileKey;    // value of selectedKindKey
-    const char* apiTypeNumber;  // "type" of the API method "setType"
-    const char* menuItem;       // item under "默认模拟器"
+struct ListedInstance {
+    std::string name;
+    std::string title;
+    std::string adbPort;
 };
-
-inline constexpr const char* kLdPlayerName = "雷电";
-inline constexpr const char* kNoxName = "夜神";
-inline constexpr const char* kMemuName = "逍遥";
-
-inline constexpr std::array<EmulatorKindInfo, 3> kEmulatorKinds = {{
-    {EmulatorKind::LdPlayer, "ld", kLdPlayerName, "leidian", "1", "雷电模拟器"},
-    {EmulatorKind::Nox, "ys", kNoxName, "yeshen", "2", "夜神模拟器"},
-    {EmulatorKind::Memu, "xy", kMemuName, "xiaoyao", "3", "逍遥模拟器"},
-}};
-
-const EmulatorKindInfo& emulatorKindInfo(EmulatorKind kind);
-// nullptr when the text names no product (exact comparison).
-const EmulatorKindInfo* findKindBySettingCode(const std::string& code);
-const EmulatorKindInfo* findKindByDisplayName(const std::string& displayName);
-const EmulatorKindInfo* findKindByApiTypeNumber(const std::string& number);
 
 // One consistent copy of the whole product state.
 struct ProductSnapshot {
+    std::optional<EmulatorKind> selectedKind;  // none when the name is no product's
     std::string selectedKindName;
     std::string selectedKindKey;
     std::string windowsUserName;
@@ -44,6 +31,50 @@ struct ProductSnapshot {
     std::string memuInstallDir;
     std::string noxInstallDir;
 };
+
+// What the catalogue does with one product. Each product's file defines one
+// (product_ldplayer.cpp, ...); the steps work on the snapshot they are given.
+struct ProductOps {
+    // Reads the product's registry value and stores its install folder; 1 when found.
+    int (*detect)();
+    // Appends the product's instances in listing order.
+    void (*list)(const ProductSnapshot& state, std::vector<ListedInstance>& rows);
+    bool (*isRunning)(const ProductSnapshot& state, const std::string& name);
+    // The instance's disk time: when it started, if it runs.
+    platform::LocalDateTime (*diskTime)(const ProductSnapshot& state, const std::string& name);
+    void (*launch)(const ProductSnapshot& state, const std::string& name, const std::string& package);
+    void (*close)(const ProductSnapshot& state, const std::string& name);
+};
+
+extern const ProductOps kLdPlayerProduct;
+extern const ProductOps kNoxProduct;
+extern const ProductOps kMemuProduct;
+
+struct EmulatorKindInfo {
+    EmulatorKind kind;
+    const char* settingCode;    // value of "mnqDefault"
+    const char* displayName;    // value of selectedKindName
+    const char* taskFileKey;    // value of selectedKindKey
+    const char* apiTypeNumber;  // "type" of the API method "setType"
+    const char* menuItem;       // item under "默认模拟器"
+    const ProductOps* product;
+};
+
+inline constexpr const char* kLdPlayerName = "雷电";
+inline constexpr const char* kNoxName = "夜神";
+inline constexpr const char* kMemuName = "逍遥";
+
+inline constexpr std::array<EmulatorKindInfo, 3> kEmulatorKinds = {{
+    {EmulatorKind::LdPlayer, "ld", kLdPlayerName, "leidian", "1", "雷电模拟器", &kLdPlayerProduct},
+    {EmulatorKind::Nox, "ys", kNoxName, "yeshen", "2", "夜神模拟器", &kNoxProduct},
+    {EmulatorKind::Memu, "xy", kMemuName, "xiaoyao", "3", "逍遥模拟器", &kMemuProduct},
+}};
+
+const EmulatorKindInfo& emulatorKindInfo(EmulatorKind kind);
+// nullptr when the text names no product (exact comparison).
+const EmulatorKindInfo* findKindBySettingCode(const std::string& code);
+const EmulatorKindInfo* findKindByDisplayName(const std::string& displayName);
+const EmulatorKindInfo* findKindByApiTypeNumber(const std::string& number);
 
 // Readers always get a whole old or a whole new text of every value.
 class ProductState {
@@ -57,6 +88,7 @@ public:
     std::string memuInstallDir() const;
     std::string noxInstallDir() const;
 
+    // The kind is the product of that display name, if any.
     void setSelectedKind(const std::string& name, const std::string& key);
     void setWindowsUserName(const std::string& name);
     void setLdConfigDir(const std::string& folder);
@@ -75,22 +107,12 @@ private:
 };
 
 ProductState& productState();
+// The operations of the product selected in state; nullptr with none.
+const ProductOps* selectedProduct(const ProductSnapshot& state);
 
 // Selections run one at a time; the detection of the new product runs at once.
 void selectEmulatorKind(const std::string& displayName);
-int detectLdInstall();
-int detectMemuInstall();
-int detectNoxInstall();
+void selectEmulatorKind(EmulatorKind kind);
 std::string getWindowsUserName();
 std::string getSelectedKindName();
 std::string getSelectedKindKey();
-
-// The detections' text rules, apart from the registry and the user.
-std::string ldConfigDirFor(const std::string& userName);
-std::string memuFolderFromIconValue(const std::string& value);
-std::string noxFolderFromCommandValue(const std::string& value);
-// Steps after the registry read: store folder when folder + the product's
-// program exists. 1 when stored.
-int applyLdDetection(const std::string& userName, const std::string& folder);
-int applyMemuDetection(const std::string& iconValue);
-int applyNoxDetection(const std::string& userName, const std::string& commandValue);

@@ -25,6 +25,20 @@ bool InstanceList::setCell(int row, int column, const std::string& text) {
     return true;
 }
 
+bool InstanceList::setCellOfName(const std::string& name, int column, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (column < 0 || column >= kColumnCount) return false;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const InstanceRow& r) { return r.name() == name; });
+        if (row == rows.end()) return false;
+        std::string& cell = row->cells[static_cast<size_t>(column)];
+        if (cell == text) return true;
+        cell = text;
+    }
+    changed();
+    return true;
+}
+
 int InstanceList::appendRow(const std::array<std::string, kColumnCount>& cells) {
     int index;
     {

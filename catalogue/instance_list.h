@@ -41,6 +41,9 @@ public:
     std::string cell(int row, int column) const;
     // False (and nothing changed) for a row or column out of range.
     bool setCell(int row, int column, const std::string& text);
+    // Finds the row and writes it under one lock, so a row removed meanwhile
+    // never gets another row's text. False when no row has that name.
+    bool setCellOfName(const std::string& name, int column, const std::string& text);
     // Returns the new row's index.
     int appendRow(const std::array<std::string, kColumnCount>& cells);
     void deleteRow(int row);

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <thread>
 
-#include "automation/task_file.h"
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_probes.h"
 #include "catalogue/settings.h"
@@ -81,10 +80,6 @@ MonitorSources productMonitorSources() {
     MonitorSources sources;
     sources.listInstances = listInstances;
     sources.readSetting = readSetting;
-    sources.readTaskSetting = [](const std::string& key, const std::string& fallback) {
-        return TaskFile::selected().readOr(key, fallback);
-    };
-    sources.writeTaskSetting = writeTaskSetting;
     sources.isInstanceRunning = isInstanceRunning;
     sources.getInstanceUptime = getInstanceUptime;
     return sources;

@@ -26,7 +26,7 @@ struct MonitorSources {
     std::function<void(const std::string& caption)> setBindMenuCaption;
 };
 
-// The selected product's listing and probes, the settings and its task file;
+// The selected product's listing and probes, and the settings; the task file,
 // the boot-queue count, the scheduler tick and the caption are the caller's.
 MonitorSources productMonitorSources();
 

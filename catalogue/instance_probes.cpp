@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "catalogue/emulator_kind.h"
-#include "catalogue/instance_listing.h"
 #include "catalogue/time_utils.h"
 #include "platform/file_probe.h"
 
@@ -30,48 +29,16 @@ platform::LocalDateTime diskImageTime(const std::string& folder) {
     return time;
 }
 
-bool isLdInstanceRunning(const std::string& name) {
-    return diskImageLocked(ldVmFolder(productState().snapshot(), name));
-}
-
-bool isMemuInstanceRunning(const std::string& name) {
-    return diskImageLocked(memuVmFolder(productState().snapshot(), name));
-}
-
-bool isNoxInstanceRunning(const std::string&) {
-    return true;
-}
-
 bool isInstanceRunning(const std::string& name) {
-    const std::string kind = productState().selectedKindName();
-    if (kind == kLdPlayerName) return isLdInstanceRunning(name);
-    if (kind == kMemuName) return isMemuInstanceRunning(name);
-    if (kind == kNoxName) return isNoxInstanceRunning(name);
-    return false;
-}
-
-platform::LocalDateTime getLdDiskTime(const std::string& name) {
-    return diskImageTime(ldVmFolder(productState().snapshot(), name));
-}
-
-platform::LocalDateTime getMemuDiskTime(const std::string& name) {
-    return diskImageTime(memuVmFolder(productState().snapshot(), name));
-}
-
-platform::LocalDateTime getNoxDiskTime(const std::string& name) {
-    return diskImageTime(noxVmFolder(productState().snapshot(), name));
+    const ProductSnapshot state = productState().snapshot();
+    const ProductOps* product = selectedProduct(state);
+    return product && product->isRunning(state, name);
 }
 
 std::string getInstanceUptime(const std::string& name, int& seconds) {
-    const std::string kind = productState().selectedKindName();
-    platform::LocalDateTime diskTime = platform::localNow();
-    if (kind == kLdPlayerName) {
-        diskTime = getLdDiskTime(name);
-    } else if (kind == kMemuName) {
-        diskTime = getMemuDiskTime(name);
-    } else if (kind == kNoxName) {
-        diskTime = getNoxDiskTime(name);
-    }
+    const ProductSnapshot state = productState().snapshot();
+    const ProductOps* product = selectedProduct(state);
+    const platform::LocalDateTime diskTime = product ? product->diskTime(state, name) : platform::localNow();
     const long long nowMs = timestampNumber(currentUnixTimestamp());
     const long long diskMs = timestampNumber(toUnixTimestamp(diskTime));
     const long long elapsed = (nowMs - diskMs) / 1000;

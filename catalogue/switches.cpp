@@ -27,22 +27,6 @@ void setMark(SwitchMark mark, bool checked) {
     if (setter) setter(mark, checked);
 }
 
-void switchProduct(EmulatorKind kind) {
-    const EmulatorKindInfo& info = emulatorKindInfo(kind);
-    writeSetting("mnqDefault", info.settingCode);
-    selectEmulatorKind(info.displayName);
-    setMark(SwitchMark::Memu, kind == EmulatorKind::Memu);
-    setMark(SwitchMark::Nox, kind == EmulatorKind::Nox);
-    setMark(SwitchMark::LdPlayer, kind == EmulatorKind::LdPlayer);
-    monitorInstanceList(1);
-}
-
-void switchBootOrder(bool sequential) {
-    writeSetting("startType", sequential ? "1" : "0");
-    setMark(SwitchMark::SimultaneousBoot, !sequential);
-    setMark(SwitchMark::SequentialBoot, sequential);
-}
-
 }  // namespace
 
 void installSwitchMarkSetter(std::function<void(SwitchMark, bool)> setter) {
@@ -50,22 +34,17 @@ void installSwitchMarkSetter(std::function<void(SwitchMark, bool)> setter) {
     markSetter() = std::move(setter);
 }
 
-void onLdPlayerMenu() {
-    switchProduct(EmulatorKind::LdPlayer);
+void switchProduct(EmulatorKind kind) {
+    writeSetting("mnqDefault", emulatorKindInfo(kind).settingCode);
+    selectEmulatorKind(kind);
+    setMark(SwitchMark::Memu, kind == EmulatorKind::Memu);
+    setMark(SwitchMark::Nox, kind == EmulatorKind::Nox);
+    setMark(SwitchMark::LdPlayer, kind == EmulatorKind::LdPlayer);
+    monitorInstanceList(1);
 }
 
-void onNoxMenu() {
-    switchProduct(EmulatorKind::Nox);
-}
-
-void onMemuMenu() {
-    switchProduct(EmulatorKind::Memu);
-}
-
-void onSequentialBootMenu() {
-    switchBootOrder(true);
-}
-
-void onSimultaneousBootMenu() {
-    switchBootOrder(false);
+void setBootOrder(bool sequential) {
+    writeSetting("startType", sequential ? "1" : "0");
+    setMark(SwitchMark::SimultaneousBoot, !sequential);
+    setMark(SwitchMark::SequentialBoot, sequential);
 }

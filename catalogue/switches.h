@@ -1,8 +1,11 @@
-// The product and boot-order switches: menu handlers that the API calls too.
-// Each stores its choice at once and moves the check marks of its menu group.
+// The product and boot-order switches, called by the shell's menu handlers and
+// by the API. Each stores its choice at once and moves the check marks of its
+// menu group.
 #pragma once
 
 #include <functional>
+
+#include "catalogue/emulator_kind.h"
 
 enum class SwitchMark { LdPlayer, Nox, Memu, SequentialBoot, SimultaneousBoot };
 
@@ -10,8 +13,7 @@ enum class SwitchMark { LdPlayer, Nox, Memu, SequentialBoot, SimultaneousBoot };
 // start-up. It must have set the mark when it returns, from any thread.
 void installSwitchMarkSetter(std::function<void(SwitchMark, bool checked)> setter);
 
-void onLdPlayerMenu();
-void onNoxMenu();
-void onMemuMenu();
-void onSequentialBootMenu();
-void onSimultaneousBootMenu();
+// Stores kind as the default product and selects it, then refills the instance
+// list with one list cycle in the calling thread.
+void switchProduct(EmulatorKind kind);
+void setBootOrder(bool sequential);

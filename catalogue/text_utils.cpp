@@ -1,5 +1,8 @@
 #include "catalogue/text_utils.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "platform/codepage.h"
 
 namespace {
@@ -40,6 +43,30 @@ std::string allTextsBetween(const std::string& text, std::vector<std::string>& l
         start = q + right.size();
     }
     return text;
+}
+
+std::string untilZero(std::string bytes) {
+    bytes.resize(std::strlen(bytes.c_str()));
+    return bytes;
+}
+
+bool isDecimalText(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trimmedBlanks(const std::string& text) {
+    const size_t b = text.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 std::string utf8ToGbk(const std::string& text) {

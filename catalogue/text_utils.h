@@ -13,6 +13,15 @@ std::string textBetween(const std::string& text, const std::string& left, const 
 std::string allTextsBetween(const std::string& text, std::vector<std::string>& list, const std::string& left,
                             const std::string& right);
 
+// Other programs' files and output end at their first zero byte.
+std::string untilZero(std::string bytes);
+// Non-empty and nothing but the digits 0 to 9.
+bool isDecimalText(const std::string& text);
+// ASCII letters lowered byte by byte.
+std::string lowered(std::string text);
+// Without the blanks (only " ") at either end.
+std::string trimmedBlanks(const std::string& text);
+
 std::string utf8ToGbk(const std::string& text);
 // UTF-16LE bytes, terminator included.
 std::string multiByteToUtf16(const std::string& text, unsigned codePage = 65001);

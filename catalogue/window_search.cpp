@@ -1,8 +1,8 @@
 #include "catalogue/window_search.h"
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
+
+#include "catalogue/text_utils.h"
 
 namespace {
 
@@ -41,17 +41,6 @@ std::string capBytes(std::string text, size_t maxBytes) {
     }
     text.resize(end);
     return text;
-}
-
-std::string lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trimmedBlanks(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 bool collectVisibleWindow(platform::WindowHandle window) {

@@ -1,13 +1,12 @@
 #include "device/adb_device.h"
 
-#include <thread>
-
 #include "catalogue/emulator_kind.h"
 #include "device/adb_deploy.h"
 #include "device/adb_text.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -29,17 +28,18 @@ std::string readAndRemove(const std::string& path) {
 
 // The captured output of command + a fresh temporary path. Without wait the
 // file is read at once; the file is removed once the command has ended.
-std::string capture(const std::string& command, bool wait) {
-    if (wait) return platform::runCommandCapture(command);
+std::string capture(const std::string& command, bool wait, int limitMs) {
+    if (wait) return platform::runCommandCapture(command, {}, limitMs);
     const std::string temp = platform::newTempFile();
     if (temp.empty()) return {};
     const std::string line = platform::captureCommandLine(command, temp);
     std::string bytes;
     platform::readWholeFile(temp, bytes);
-    std::thread([line, temp] {
-        platform::runHidden(line, {}, true);
+    auto finish = [line, temp, limitMs] {
+        platform::runHidden(line, {}, true, limitMs);
         platform::deleteFile(temp);
-    }).detach();
+    };
+    if (!platform::startDetachedThread(finish)) finish();
     return bytes;
 }
 
@@ -117,12 +117,16 @@ std::optional<std::string> AdbDevice::checkCommand() const {
 }
 
 std::string AdbDevice::runCommand(const std::string& command, bool wait) {
+    return runCommandWithin(command, wait, platform::commandLimitMs());
+}
+
+std::string AdbDevice::runCommandWithin(const std::string& command, bool wait, int limitMs) {
     const auto plan = planCommand(command);
     if (!plan) return {};
     // Both a new and an existing connection answer with "connected".
     if (!plan->connect.empty() && platform::runCommandCapture(plan->connect).find("connected") == std::string::npos)
         return {};
-    return capture(plan->command, wait);
+    return capture(plan->command, wait, limitMs);
 }
 
 void AdbDevice::execCommand(const std::string& command, bool wait) {
@@ -159,7 +163,8 @@ void AdbDevice::pressKey(int keyCode) {
 std::string AdbDevice::installApk(const std::string& apkPath) {
     const std::string path = quotedArgument(apkPath);
     if (path.empty()) return {};
-    return runCommand("install -r " + path);
+    // Copying and installing a large package takes minutes, far past a command's limit.
+    return runCommandWithin("install -r " + path, true, platform::installLimitMs());
 }
 
 void AdbDevice::inputText(const std::string& text) {

@@ -69,6 +69,7 @@ public:
     bool debugging() const { return debugMode; }
 
 private:
+    std::string runCommandWithin(const std::string& command, bool wait, int limitMs);
     std::string quotedTool() const { return "\"" + toolPath + "\""; }
     bool addressUsable() const;
 

@@ -12,14 +12,6 @@ std::string removeShellWords(const std::string& command) {
     return out;
 }
 
-bool isDecimalText(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
-
 bool isPlainAddress(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text) {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/text_utils.h"  // isDecimalText
+
 // Every "shell " removed (case-sensitive, anywhere): the LDPlayer console tool
 // takes the device command without it.
 std::string removeShellWords(const std::string& command);
-
-// Non-empty and nothing but the digits 0 to 9.
-bool isDecimalText(const std::string& text);
 
 // A device address may be a host, a host:port or a serial; anything that the
 // command interpreter could read as more than one word of ours is refused.

@@ -1,8 +1,37 @@
 #include "lab/lab_common.h"
 
+#include <cwctype>
 #include <vector>
 
 namespace lab {
+namespace {
+
+std::wstring lowered(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+std::wstring ownName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name = path;
+    name = name.substr(name.find_last_of(L'\\') + 1);
+    const size_t dot = name.rfind(L'.');
+    return lowered(dot == std::wstring::npos ? name : name.substr(0, dot));
+}
+
+bool namesContain(const std::wstring& names, const std::wstring& name) {
+    const wchar_t* separators = L", \t\r\n";
+    size_t start = names.find_first_not_of(separators);
+    while (start != std::wstring::npos) {
+        const size_t end = names.find_first_of(separators, start);
+        if (lowered(names.substr(start, end - start)) == name) return true;
+        start = names.find_first_not_of(separators, end);
+    }
+    return false;
+}
+
+}  // namespace
 
 std::wstring exeFolder() {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -122,6 +151,15 @@ HWND openWindow(const wchar_t* className, const std::wstring& title, WNDPROC pro
                                   nullptr, nullptr, wc.hInstance, nullptr);
     if (window) ShowWindow(window, SW_SHOWNORMAL);
     return window;
+}
+
+void hangWhenAsked() {
+    wchar_t value[1024] = {};
+    const DWORD n = GetEnvironmentVariableW(L"MNQ_LAB_HANG", value, 1024);
+    if (n == 0 || n >= 1024) return;
+    std::wstring names = value;
+    if (names[0] == L'@') names = fromUtf8(readFileBytes(names.substr(1)));
+    if (namesContain(names, ownName())) Sleep(INFINITE);
 }
 
 int runMessageLoop(HANDLE stop) {

@@ -49,4 +49,13 @@ HWND openWindow(const wchar_t* className, const std::wstring& title, WNDPROC pro
 // Pumps messages until WM_QUIT or until stop (if given) is signalled.
 int runMessageLoop(HANDLE stop = nullptr);
 
+// The hang switch of the console stand-ins, called first in their main: when
+// the environment variable MNQ_LAB_HANG names this program (its file name
+// without ".exe", any case; names separated by commas or white space) it never
+// ends, like a tool stuck on a device that does not answer. A value "@PATH"
+// names a file holding the names, read at every start, so that a test can
+// switch a hang on while the program under test runs. Children of cmd inherit
+// the variable.
+void hangWhenAsked();
+
 }  // namespace lab

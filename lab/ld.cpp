@@ -27,6 +27,7 @@ bool booted(const std::wstring& folder) {
 }  // namespace
 
 int main() {
+    lab::hangWhenAsked();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 4 || std::wstring(argv[1]) != L"-s") return 1;

@@ -72,6 +72,7 @@ int getProperty(const std::wstring& name, const std::wstring& property) {
 }  // namespace
 
 int main() {
+    lab::hangWhenAsked();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv) return 1;

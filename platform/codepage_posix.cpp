@@ -1,5 +1,9 @@
 // Host build: glibc iconv stands in for the Windows code-page tables. The host
-// plays a Chinese-locale system, so the ANSI code page is 936.
+// plays a Chinese-locale system, so the ANSI code page is 936. Bad sequences are
+// replaced as Wine 8 replaces them (every one- to four-byte UTF-8 sequence of
+// the tricky bytes, and every GBK pair, compared). Two table differences remain,
+// both '?' here: 936's user-defined area, which Windows maps to U+E000-U+E864,
+// and WideCharToMultiByte's best fit (U+00C0 to the bytes of U+00E0, say).
 #include "platform/codepage.h"
 
 #include <iconv.h>
@@ -61,41 +65,64 @@ void appendUtf16(std::u16string& out, char32_t c) {
     }
 }
 
-// UTF-8 decoding as Windows does it: each invalid byte becomes U+FFFD.
+// How many continuation bytes a lead byte announces; 0 for a byte that starts
+// no sequence (a continuation byte, C0, C1, F5-FF).
+int continuationCount(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return 0;
+}
+
+// UTF-8 decoding as MultiByteToWideChar does it under Wine 8 with a length of
+// -1 (the terminator belongs to the input). Each bad sequence gives one U+FFFD:
+// it ends before the first byte that is no continuation byte; an overlong form
+// or a surrogate is seen at the first continuation byte, which it keeps, a
+// value beyond U+10FFFF at the second of four, which it leaves; and a sequence
+// that would run past the terminator swallows the rest of the text.
 std::u16string decodeUtf8(std::string_view s) {
     std::u16string out;
     size_t i = 0;
     while (i < s.size()) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
+        const unsigned char lead = static_cast<unsigned char>(s[i++]);
+        if (lead < 0x80) {
+            out.push_back(lead);
             continue;
         }
-        int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        const int need = continuationCount(lead);
+        if (need == 0) {
             out.push_back(0xFFFD);
-            ++i;
             continue;
         }
-        char32_t c = b & (0x3F >> extra);
+        if (i + static_cast<size_t>(need) > s.size() + 1) {
+            out.push_back(0xFFFD);
+            break;
+        }
+        char32_t c = lead & (0x3F >> need);
         bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char t = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        for (int k = 0; k < need && valid; ++k) {
+            const unsigned char t = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
             if ((t & 0xC0) != 0x80) {
                 valid = false;
                 break;
             }
-            c = (c << 6) | (t & 0x3F);
-        }
-        static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (!valid || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(0xFFFD);
+            const char32_t next = (c << 6) | (t & 0x3F);
+            if (need == 3 && k == 1 && next >= (0x110000 >> 6)) {
+                valid = false;
+                break;
+            }
+            c = next;
             ++i;
-            continue;
+            if (k == 0 && need == 3 && c < (0x10000 >> 12)) valid = false;
+            if (k == 0 && need == 2 && (c < (0x800 >> 6) || (c >= (0xD800 >> 6) && c <= (0xDFFF >> 6)))) {
+                valid = false;
+            }
         }
-        appendUtf16(out, c);
-        i += static_cast<size_t>(extra) + 1;
+        if (valid) {
+            appendUtf16(out, c);
+        } else {
+            out.push_back(0xFFFD);
+        }
     }
     return out;
 }
@@ -128,6 +155,25 @@ std::string encodeUtf8(std::u16string_view w) {
     return out;
 }
 
+// Single bytes that Windows maps and iconv does not: 0xFF of code page 936
+// (U+F8F5), and the five bytes that code page 1252 leaves undefined, which
+// Windows passes through as the C1 controls of the same number.
+bool isUndefinedIn1252(unsigned value) {
+    return value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
+}
+
+std::string windowsOnlyChar(unsigned char b, unsigned codePage) {
+    if (codePage == 1252 && isUndefinedIn1252(b)) return encodeUtf8(std::u16string(1, b));
+    if (codePage != 1252 && b == 0xFF) return encodeUtf8(u"\uF8F5");
+    return "?";
+}
+
+std::string windowsOnlyBytes(char16_t unit, unsigned codePage) {
+    if (codePage == 1252 && isUndefinedIn1252(unit)) return std::string(1, static_cast<char>(unit));
+    if (codePage != 1252 && unit == 0xF8F5) return "\xFF";
+    return "?";
+}
+
 std::string_view untilZero(std::string_view s) {
     size_t z = s.find('\0');
     return z == std::string_view::npos ? s : s.substr(0, z);
@@ -147,20 +193,20 @@ std::u16string toUtf16(std::string_view text, unsigned codePage) {
     if (!name) return {};
     Converter conv("UTF-8", name);
     if (!conv.ok()) return {};
-    // Character by character so that one bad sequence costs one '?', as on Windows.
+    // Character by character so that one bad sequence costs one '?', as on
+    // Windows, which reads a lead byte and whatever byte follows as one character.
+    const bool gbk = codePage != 1252;
     std::string utf8;
     size_t i = 0;
     while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        size_t len = (b >= 0x81 && b <= 0xFE && codePage != 1252 && i + 1 < text.size()) ? 2 : 1;
-        if (conv.convert(text.data() + i, len, utf8)) {
-            i += len;
-        } else if (len == 2 && conv.convert(text.data() + i, 1, utf8)) {
-            i += 1;
-        } else {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const size_t len = gbk && b >= 0x81 && b <= 0xFE ? 2 : 1;
+        if (i + len > text.size()) {
             utf8.push_back('?');
-            i += 1;
+            break;
         }
+        if (!conv.convert(text.data() + i, len, utf8)) utf8 += windowsOnlyChar(b, codePage);
+        i += len;
     }
     return decodeUtf8(utf8);
 }
@@ -177,7 +223,8 @@ std::string fromUtf16(std::u16string_view wide, unsigned codePage) {
     std::string out;
     for (char16_t unit : wide) {
         std::string utf8 = (unit >= 0xD800 && unit <= 0xDFFF) ? std::string() : encodeUtf8({&unit, 1});
-        if (utf8.empty() || !conv.convert(utf8.data(), utf8.size(), out)) out.push_back('?');
+        if (!utf8.empty() && conv.convert(utf8.data(), utf8.size(), out)) continue;
+        out += windowsOnlyBytes(unit, codePage);
     }
     return out;
 }

@@ -25,13 +25,17 @@ std::string fromUtf16(std::u16string_view wide, unsigned codePage) {
 }
 
 std::wstring widen(std::string_view gbk) {
-    std::u16string wide = toUtf16(gbk, kCodePageGbk);
+    std::u16string wide = unescapedToUtf16(gbk);
     return std::wstring(wide.begin(), wide.end());
 }
 
 std::string narrow(std::wstring_view wide) {
     return fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()),
                      kCodePageGbk);
+}
+
+std::string narrowPath(std::wstring_view wide) {
+    return escapedFromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 }  // namespace platform

@@ -4,11 +4,11 @@
 
 namespace platform {
 
-bool runHidden(const std::string&, const std::string&, bool) {
+bool runHidden(const std::string&, const std::string&, bool, int) {
     return false;
 }
 
-std::string runCommandCapture(const std::string&, const std::string&) {
+std::string runCommandCapture(const std::string&, const std::string&, int) {
     return {};
 }
 

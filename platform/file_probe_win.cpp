@@ -28,7 +28,7 @@ std::string firstFileMatching(const std::string& pattern) {
     WIN32_FIND_DATAW data = {};
     UniqueFind find(FindFirstFileW(widen(pattern).c_str(), &data));
     if (!find.valid()) return {};
-    return narrow(data.cFileName);
+    return narrowPath(data.cFileName);
 }
 
 std::vector<std::string> foldersMatching(const std::string& pattern) {
@@ -39,7 +39,7 @@ std::vector<std::string> foldersMatching(const std::string& pattern) {
     if (!find.valid()) return names;
     do {
         // The directory limit is only a hint to the file system.
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(narrow(data.cFileName));
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(narrowPath(data.cFileName));
     } while (FindNextFileW(find.get(), &data));
     return names;
 }
@@ -50,7 +50,7 @@ std::vector<std::string> entriesMatching(const std::string& pattern) {
     UniqueFind find(FindFirstFileW(widen(pattern).c_str(), &data));
     if (!find.valid()) return names;
     do {
-        names.push_back(narrow(data.cFileName));
+        names.push_back(narrowPath(data.cFileName));
     } while (FindNextFileW(find.get(), &data));
     return names;
 }

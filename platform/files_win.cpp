@@ -56,7 +56,7 @@ bool deleteFile(const std::string& path) {
 std::string appDataFolder() {
     wchar_t path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-    std::string folder = narrow(path);
+    std::string folder = narrowPath(path);
     if (folder.empty()) return {};
     return folder + "\\";
 }

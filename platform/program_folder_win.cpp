@@ -15,7 +15,7 @@ std::string programFolder() {
         if (n == 0) return {};
         if (n < buffer.size()) {
             std::wstring path(buffer.data(), n);
-            return narrow(path.substr(0, path.find_last_of(L'\\')));
+            return narrowPath(path.substr(0, path.find_last_of(L'\\')));
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -28,7 +28,7 @@ std::string newTempFile() {
     wchar_t file[MAX_PATH] = {};
     // Unique 0: the name is taken by creating the file, so no other caller gets it.
     if (GetTempFileNameW(folder, L"mnq", 0, file) == 0) return {};
-    return narrow(file);
+    return narrowPath(file);
 }
 
 bool programResource(int id, std::string& bytes) {

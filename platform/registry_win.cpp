@@ -48,7 +48,7 @@ std::string readRegistryString(RegistryRoot root, const std::string& keyPath, co
         // The stored data need not end with a zero; the buffer has one to spare.
         buffer.resize(got / sizeof(wchar_t));
         buffer.resize(wcsnlen(buffer.c_str(), buffer.size()));
-        return narrow(buffer);
+        return narrowPath(buffer);
     }
     return {};
 }

@@ -11,10 +11,10 @@ std::string currentUserName() {
     wchar_t buffer[kBufferSize] = {};
     DWORD size = kBufferSize;
     if (!GetUserNameW(buffer, &size)) return {};
-    // The W call counts characters; the limit holds for the GBK bytes.
-    std::string name = narrow(buffer);
-    if (name.size() + 1 > kBufferSize) return {};
-    return name;
+    // The W call counts characters; the limit holds for the GBK bytes, a
+    // character that 936 lacks counted as the one '?' it always was.
+    if (narrow(buffer).size() + 1 > kBufferSize) return {};
+    return narrowPath(buffer);
 }
 
 }  // namespace platform

@@ -63,16 +63,55 @@ REG
   echo "$prefix_version" >"$prefix/.mnq-ready"
 }
 
+# Whether a process of this prefix runs whose command line holds $1.
+prefix_runs() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qF "$1" && return 0
+  done
+  return 1
+}
+
+# The first Wine process of a prefix starts the Wine server and its services,
+# and they keep that process's output open until the prefix shuts down: a test
+# that happened to come first would hold ctest until every other test had
+# ended. So a keeper with no output comes first and holds them for the run.
+start_keeper() {
+  if [ -f "$build/wine-keeper.pid" ] && kill -0 "$(cat "$build/wine-keeper.pid")" 2>/dev/null; then
+    return 0
+  fi
+  setsid bash -c 'sleep infinity | exec "$0" "$1" cmd' "$here/wine-env.sh" "$build" </dev/null >/dev/null 2>&1 &
+  echo $! >"$build/wine-keeper.pid"
+  for _ in $(seq 1 600); do
+    prefix_runs 'services.exe' && prefix_runs 'explorer.exe' && return 0
+    sleep 0.1
+  done
+  echo "the Wine keeper did not bring up the prefix's services" >&2
+  return 1
+}
+
+stop_keeper() {
+  if [ -f "$build/wine-keeper.pid" ]; then
+    kill -- "-$(cat "$build/wine-keeper.pid")" 2>/dev/null || true
+    rm -f "$build/wine-keeper.pid"
+  fi
+}
+
 case "$action" in
   setup)
     start_xvfb
     make_prefix
+    start_keeper
     ;;
   prefix)
     make_prefix
     ;;
   cleanup)
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    stop_keeper
     if [ -f "$build/xvfb.pid" ]; then
       kill "$(cat "$build/xvfb.pid")" 2>/dev/null || true
       rm -f "$build/xvfb.pid" "$build/xvfb.display"

@@ -2,14 +2,14 @@
 
 #include <commctrl.h>
 
-#include "automation/boot_script_menu.h"
 #include "catalogue/instance_list.h"
-#include "catalogue/switches.h"
 #include "platform/codepage.h"
+#include "shell/boot_script_menu.h"
 #include "shell/image_button.h"
 #include "shell/main_window_layout.h"
 #include "shell/menu_builder.h"
 #include "shell/startup.h"
+#include "shell/switch_menu.h"
 
 namespace {
 

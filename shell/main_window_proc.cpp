@@ -1,10 +1,9 @@
 #include "shell/main_window_proc.h"
 
-#include <thread>
-
-#include "automation/boot_script_menu.h"
 #include "automation/script_names.h"
 #include "catalogue/settings.h"
+#include "platform/thread.h"
+#include "shell/boot_script_menu.h"
 #include "shell/process_state.h"
 
 void saveBootScriptChoice(const std::string& name) {
@@ -16,7 +15,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // The whole wParam: only a plain menu command (notification code 0) can match.
         const long long id = static_cast<long long>(static_cast<LONG_PTR>(wParam));
         if (auto name = bootScriptNames().nameForId(id)) saveBootScriptChoice(*name);
-        std::thread(buildBootScriptMenu, window).detach();
+        platform::startDetachedThread([window] { buildBootScriptMenu(window); });
     }
     return CallWindowProcW(prevMainWndProc, window, message, wParam, lParam);
 }

@@ -1,15 +1,15 @@
 #include "shell/startup.h"
 
-#include <thread>
-
 #include "api/api_handler.h"
 #include "api/http_server.h"
 #include "automation/boot_queue.h"
-#include "automation/boot_script_menu.h"
+#include "automation/task_file.h"
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_monitor.h"
 #include "catalogue/settings.h"
 #include "catalogue/switches.h"
+#include "platform/thread.h"
+#include "shell/boot_script_menu.h"
 #include "shell/command_ids.h"
 #include "shell/main_window.h"
 #include "shell/main_window_proc.h"
@@ -41,6 +41,10 @@ void wireCatalogue(MainWindow& window) {
     installSwitchMarkSetter([&window](SwitchMark mark, bool checked) { window.requestMenuCheck(commandOf(mark), checked); });
 
     MonitorSources sources = productMonitorSources();
+    sources.readTaskSetting = [](const std::string& key, const std::string& fallback) {
+        return TaskFile::selected().readOr(key, fallback);
+    };
+    sources.writeTaskSetting = writeTaskSetting;
     sources.queuedBootCount = [] { return bootQueue().count(); };
     sources.tickRunPlan = [](int, const std::vector<std::string>&, const std::vector<int>&) {};
     sources.setBindMenuCaption = [&window](const std::string& caption) { window.requestBindCaption(caption); };
@@ -52,7 +56,7 @@ void selectStoredProduct(MainWindow& window) {
     const EmulatorKindInfo* kind = findKindBySettingCode(stored);
     if (!kind) return;
     window.setMenuChecked(productCommand(kind->kind), true);
-    selectEmulatorKind(kind->displayName);
+    selectEmulatorKind(kind->kind);
 }
 
 void showPlanMode(MainWindow& window) {
@@ -81,7 +85,7 @@ void onMainWindowCreated(MainWindow& window) {
     window.setMenuChecked(readSetting("startType") == "1" ? kCmdSequentialBoot : kCmdSimultaneousBoot, true);
     window.setMenuChecked(kCmdRelayOff, true);
     startHttpServer(8088, handleHttpRequest, "");  // a port in use leaves the API off, silently
-    std::thread(monitorInstanceList, 0).detach();
+    platform::startDetachedThread([] { monitorInstanceList(0); });
     buildBootScriptMenu(window.handle());
     hookMainWindowProc(window.handle());
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "api/api_pages.h"
 #include "api/http_connection.h"
 #include "automation/boot_queue.h"
 #include "catalogue/instance_list.h"
+#include "catalogue/settings.h"
+#include "catalogue/text_utils.h"
 #include "http_test_support.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -64,14 +66,26 @@ TEST_F(ApiHandler, MethodReplies) {
         {"/api", ""},
         {"/API?method=start&id=MEmu", ""},
         {"/api?method=close&id=nobody", "1|调用成功"},
-        {"/api?method=setType&type=4", "1|调用成功"},
-        {"/api?method=startType&type=3", "1|调用成功"},
         {"/nothing", ""},
     };
     for (const Case& c : cases) {
         Reply reply = request(c.target);
         EXPECT_EQ(reply.statusLine, "HTTP/1.1 200 OK") << c.target;
         EXPECT_EQ(reply.body, c.body) << c.target;
+    }
+}
+
+// Numbers that name no product or boot order answer as a success and change nothing.
+TEST_F(ApiHandler, UnknownSwitchNumbersLeaveTheSettingsAlone) {
+    writeSetting("mnqDefault", "xy");
+    writeSetting("startType", "1");
+    for (const char* target : {"/api?method=setType&type=4", "/api?method=setType&type=0",
+                               "/api?method=startType&type=3", "/api?method=startType&type=0"}) {
+        const std::vector<InstanceRow> before = instanceList().snapshot();
+        EXPECT_EQ(request(target).body, "1|调用成功") << target;
+        EXPECT_EQ(readSetting("mnqDefault"), "xy") << target;
+        EXPECT_EQ(readSetting("startType"), "1") << target;
+        EXPECT_EQ(instanceList().snapshot().size(), before.size()) << target;
     }
 }
 
@@ -105,8 +119,13 @@ TEST_F(ApiHandler, LogWritesDecodedTextIntoTheFeedbackColumn) {
         EXPECT_EQ(request(std::string("/api?method=log&id=MEmu") + c.str).body, "1|调用成功");
         EXPECT_EQ(instanceList().cell(0, kColumnFeedback), c.shown) << c.str;
     }
-    request("/api?method=log&id=ghost&str=x");
-    EXPECT_EQ(instanceList().cell(1, kColumnFeedback), "");
+    // A name that no row has writes into no row.
+    instanceList().setCell(0, kColumnFeedback, "row 0");
+    instanceList().setCell(1, kColumnFeedback, "row 1");
+    EXPECT_EQ(request("/api?method=log&id=ghost&str=x").body, "1|调用成功");
+    EXPECT_EQ(request("/api?method=log&id=memu&str=x").body, "1|调用成功") << "names are exact";
+    EXPECT_EQ(instanceList().cell(0, kColumnFeedback), "row 0");
+    EXPECT_EQ(instanceList().cell(1, kColumnFeedback), "row 1");
 }
 
 TEST_F(ApiHandler, EmptyListGivesOnlyThePrefix) {
@@ -114,18 +133,43 @@ TEST_F(ApiHandler, EmptyListGivesOnlyThePrefix) {
     EXPECT_EQ(request("/api?method=getMnqList").body, "1|");
 }
 
+// The source files as the server must send them: GBK with CR LF line ends.
+std::string sourceFile(const std::string& relative) {
+#ifdef _WIN32
+    const std::string path = std::string("Z:") + MNQ_SOURCE_DIR + "/" + relative;
+#else
+    const std::string path = std::string(MNQ_SOURCE_DIR) + "/" + relative;
+#endif
+    std::string bytes;
+    EXPECT_TRUE(platform::readWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+std::string asServedPage(const std::string& utf8) {
+    std::string crlf;
+    for (char c : utf8) {
+        if (c == '\r') continue;
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return utf8ToGbk(crlf);
+}
+
 TEST_F(ApiHandler, HelpPagesAndIcon) {
-    for (const char* path : {"/help", "/qoz"}) {
-        Reply reply = request(path);
-        EXPECT_EQ(reply.statusLine, "HTTP/1.1 200") << path;
-        EXPECT_EQ(reply.body, std::string(path) == "/help" ? apiHelpPage() : instructionHelpPage());
-        EXPECT_NE(reply.body.find("<title>栖桐群控模拟器API接口</title>"), std::string::npos) << path;
-        EXPECT_NE(reply.body.find("\r\n"), std::string::npos);
+    struct Case {
+        const char* path;
+        const char* source;
+    } cases[] = {{"/help", "resources/help/api_help.html"}, {"/qoz", "resources/help/qoz_help.html"}};
+    for (const Case& c : cases) {
+        Reply reply = request(c.path);
+        EXPECT_EQ(reply.statusLine, "HTTP/1.1 200") << c.path;
+        EXPECT_EQ(reply.body, asServedPage(sourceFile(c.source))) << c.path;
         EXPECT_EQ(reply.body.find("\n\n"), std::string::npos);
     }
-    EXPECT_NE(apiHelpPage().find("/api?method=log&amp;id=MEmu&amp;str=哈喽"), std::string::npos);
+    EXPECT_NE(request("/help").body.find("<title>栖桐群控模拟器API接口</title>"), std::string::npos);
+    EXPECT_NE(request("/help").body.find("/api?method=log&amp;id=MEmu&amp;str=哈喽"), std::string::npos);
     const Reply icon = request("/favicon.ico");
-    EXPECT_EQ(icon.body, appIconFile());
+    EXPECT_EQ(icon.body, sourceFile("resources/icons/app.ico"));
     ASSERT_GT(icon.body.size(), 6u);
     EXPECT_EQ(icon.body.substr(0, 4), std::string("\0\0\1\0", 4));  // ICO header
 }

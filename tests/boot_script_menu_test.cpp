@@ -6,11 +6,11 @@
 
 #include <thread>
 
-#include "automation/boot_script_menu.h"
 #include "automation/script_names.h"
 #include "catalogue/settings.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "shell/boot_script_menu.h"
 #include "shell/main_window_proc.h"
 #include "shell/process_state.h"
 

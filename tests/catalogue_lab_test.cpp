@@ -12,6 +12,9 @@
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_probes.h"
+#include "catalogue/product_ldplayer.h"
+#include "catalogue/product_memu.h"
+#include "catalogue/product_nox.h"
 #include "catalogue/time_utils.h"
 #include "platform/codepage.h"
 #include "platform/handle.h"
@@ -145,9 +148,18 @@ TEST_F(Lab, StartedMemuInstanceRuns) {
 TEST_F(Lab, NoxInstancesCountAsRunningFromTheirDiskTime) {
     selectEmulatorKind(kNoxName);
     EXPECT_TRUE(isInstanceRunning("Nox_1"));
+    // Dated here, as the lab dates it: an earlier test may have started the instance.
+    const std::string disk = noxVmFolder(productState().snapshot(), "Nox_1") + "Nox_1-disk2.vmdk";
+    platform::UniqueHandle file(CreateFileW(platform::widen(disk).c_str(), FILE_WRITE_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file.valid()) << disk;
+    SYSTEMTIME date = {2020, 1, 0, 2, 0, 0, 0, 0};
+    FILETIME stamp;
+    SystemTimeToFileTime(&date, &stamp);
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &stamp));
+    file.reset();
     int seconds = -1;
     const std::string text = getInstanceUptime("Nox_1", seconds);
-    // The lab dates every disk image 2020-01-02.
     EXPECT_GT(seconds, 3600 * 24 * 365);
     EXPECT_EQ(text, uptimeText(seconds));
 }

@@ -13,6 +13,7 @@
 #include "lab/device/devsim_protocol.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
+#include "platform/thread.h"
 #include "tests/device_lab_support.h"
 #include "tests/temp_folder.h"
 
@@ -64,6 +65,16 @@ Entries commandsOf(int port) {
     return out;
 }
 
+// What a device received, for failure messages.
+std::string logText(int port) {
+    std::string text;
+    for (const auto& entry : labdev::logEntries(port)) {
+        for (const auto& field : entry) text += field + " ";
+        text += "| ";
+    }
+    return text;
+}
+
 AdbDevice deviceOn(int port) {
     AdbDevice d;
     d.attach("127.0.0.1", std::to_string(port));
@@ -104,7 +115,7 @@ TEST(AdbDeployment, OnlyAMissingAdbExeDecides) {
 TEST(AdbDeployment, ConcurrentFirstDeploymentsLeaveWholeFiles) {
     TempFolder program("deploy");
     const std::string folder = program.path().substr(0, program.path().size() - 1);
-    std::vector<std::thread> threads;
+    std::vector<platform::JoinableThread> threads;
     std::vector<std::string> seen(16);
     for (size_t i = 0; i < seen.size(); ++i) {
         threads.emplace_back([&, i] {
@@ -293,8 +304,18 @@ TEST(CaptureScreen, GivesTheDevicesScreenAndLeavesNoFiles) {
     labdev::labControl(kDevice, {"screen"}, pngOf(1));
     AdbDevice device = deviceOn(kDevice);
     EXPECT_EQ(device.captureScreen(), pngOf(1));
-    EXPECT_EQ(commandsOf(kDevice), (Entries{{"shell", "/system/bin/screencap", "-p", "/sdcard/screenshot.png"},
-                                           {"pull", "/sdcard/screenshot.png", commandsOf(kDevice)[1][2]}}));
+    const Entries commands = commandsOf(kDevice);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0], (std::vector<std::string>{"shell", "/system/bin/screencap", "-p", "/sdcard/screenshot.png"}));
+    ASSERT_EQ(commands[1].size(), 3u);
+    EXPECT_EQ(commands[1][0], "pull");
+    EXPECT_EQ(commands[1][1], "/sdcard/screenshot.png");
+    // Pulled into a file of the capture's own in the temporary folder, gone once read.
+    const std::string target = commands[1][2];
+    EXPECT_EQ(target.rfind(privateTemp, 0), 0u) << target;
+    EXPECT_GT(target.size(), privateTemp.size()) << target;
+    EXPECT_EQ(target.find('\\', privateTemp.size()), std::string::npos) << target;
+    EXPECT_FALSE(platform::fileExists(target)) << target;
     device.attach("127.0.0.1", std::to_string(kNothing));
     EXPECT_EQ(device.captureScreen(), "") << "not the earlier picture";
     EXPECT_EQ(devlab::countFiles(privateTemp), 0) << "temporary files are removed after reading";
@@ -302,14 +323,16 @@ TEST(CaptureScreen, GivesTheDevicesScreenAndLeavesNoFiles) {
 
 TEST(CaptureScreen, TwentyDevicesAtOnceEachGetTheirOwnScreen) {
     constexpr int kCount = 20;
-    for (int i = 0; i < kCount; ++i) labdev::labControl(kFirstMany + i, {"screen"}, pngOf(100 + i));
+    for (int i = 0; i < kCount; ++i) ASSERT_TRUE(labdev::labControl(kFirstMany + i, {"screen"}, pngOf(100 + i))) << i;
     std::vector<std::string> screens(kCount);
-    std::vector<std::thread> threads;
+    std::vector<platform::JoinableThread> threads;
     for (int i = 0; i < kCount; ++i) {
         threads.emplace_back([&, i] { screens[i] = deviceOn(kFirstMany + i).captureScreen(); });
     }
     for (auto& t : threads) t.join();
-    for (int i = 0; i < kCount; ++i) EXPECT_EQ(screens[i], pngOf(100 + i)) << "device " << i;
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(screens[i], pngOf(100 + i)) << "device " << i << " received: " << logText(kFirstMany + i);
+    }
     EXPECT_EQ(devlab::countFiles(privateTemp), 0);
 }
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "catalogue/product_ldplayer.h"
+#include "catalogue/product_memu.h"
+#include "catalogue/product_nox.h"
 #include "temp_folder.h"
 
 namespace {

@@ -122,6 +122,67 @@ TEST(HttpRequest, WebRootTakesEitherSeparatorWithOrWithoutTheLastOne) {
     }
 }
 
+// A request path is joined to the web root and handed to the file system;
+// out of the root it must never get there (on Windows \\host\share would
+// open a connection to that host). Each bad path names something that exists
+// outside the root, so a probe made anyway shows.
+TEST(HttpRequest, PathsOutOfTheWebRootAreNeverProbed) {
+    ScratchFolder scratch;
+    scratch.makeFolder("root");
+    scratch.makeFolder("root/sub");
+    scratch.makeFolder("outside");
+    scratch.write("root/ok.txt", "k");
+    scratch.write("root/sub/b.html", "b");
+    scratch.write("outside/b.html", "b");
+    scratch.write("secret.txt", "s");
+    const std::string root = scratch.path + "/root";
+    std::string rooted = scratch.absolutePath() + "/outside";
+    if (rooted.size() > 1 && rooted[1] == ':') rooted.erase(0, 2);  // the same folder on the current drive
+    const struct {
+        std::string root, path;
+        bool directory, file;
+    } cases[] = {
+        {root, "sub", true, false},
+        {root, "ok.txt", false, true},
+        {"", scratch.path + "/outside", true, false},
+        {root, "../outside", false, false},
+        {root, "sub/../../outside", false, false},
+        {root, "..\\outside", false, false},
+        {root, ".../outside", false, false},
+        {root, ".. /outside", false, false},
+        {root, "../secret.txt", false, false},
+        {"", scratch.absolutePath() + "/outside", false, false},
+        {"", rooted, false, false},
+        {"", "/" + scratch.absolutePath() + "/outside", false, false},
+    };
+    for (const auto& c : cases) {
+        RecordingSockets sockets;
+        HttpConnection connection(sockets);
+        connection.parseRequest("GET /" + c.path + " HTTP/1.1", "", c.root);
+        ASSERT_EQ(connection.getPath(), c.path);
+        EXPECT_EQ(connection.isDirectory(), c.directory) << c.root << " + " << c.path;
+        EXPECT_EQ(connection.isFile(), c.file) << c.root << " + " << c.path;
+    }
+
+    // Default documents are probed in turn; out of the root none is, and the first is named.
+    const struct {
+        std::string dir, document;
+    } folders[] = {
+        {"sub/", "sub/b.html"},
+        {"", "a.html"},
+        {"../outside/", "../outside/a.html"},
+        {"..\\outside/", "..\\outside/a.html"},
+    };
+    for (const auto& f : folders) {
+        RecordingSockets sockets;
+        HttpConnection connection(sockets);
+        connection.parseRequest("GET / HTTP/1.1", "", root);
+        connection.setDefaultDocuments({"a.html", "b.html"});
+        std::string dir = f.dir;
+        EXPECT_EQ(connection.resolveDefaultDocument(dir), f.document) << f.dir;
+    }
+}
+
 TEST(HttpRequest, FormFields) {
     RecordingSockets sockets;
     HttpConnection connection(sockets);

@@ -2,8 +2,11 @@
 // run natively and, in the Windows build, on Winsock under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +46,10 @@ protected:
         if (server) server->stop();
     }
 
-    void startServer(HttpServerLimits limits = {}) {
+    void startServer(HttpServerLimits limits = {}, HttpRequestCallback callback = {}) {
+        if (!callback) callback = [this](ArgBlock& block) { handle(block); };
         server = std::make_unique<HttpServer>(serverSockets, limits);
-        ASSERT_TRUE(server->start(0, "127.0.0.1", [this](ArgBlock& block) { handle(block); }));
+        ASSERT_TRUE(server->start(0, "127.0.0.1", std::move(callback)));
         ASSERT_GT(server->port(), 0);
     }
 
@@ -103,10 +107,10 @@ TEST_F(LoopbackServer, AnswersARequest) {
     EXPECT_EQ(bodyOf(exchange("POST /echo HTTP/1.1\r\n\r\na\r\n\r\nb")), "echo|a\r\n\r\nb");
 }
 
-TEST_F(LoopbackServer, EachConnectionHasItsOwnThread) {
+TEST_F(LoopbackServer, ASilentConnectionDoesNotHoldUpTheNext) {
     startServer();
     int waiting = connectClient();
-    // The first connection's thread is still waiting for its request.
+    // The first connection is still waiting for its request.
     EXPECT_EQ(bodyOf(exchange("GET /second HTTP/1.1\r\n\r\n")), "second|");
     client.sendBytes(waiting, "GET /first HTTP/1.1\r\n\r\n");
     EXPECT_EQ(bodyOf(readAll(waiting)), "first|");
@@ -122,7 +126,7 @@ TEST_F(LoopbackServer, OnlyTheFirstReceiveIsARequest) {
     EXPECT_LE(reply.size() - 4, SocketObject::kReceiveLimit - head.size());
 }
 
-TEST_F(LoopbackServer, PeerThatSendsNothingIsClosedByItsThread) {
+TEST_F(LoopbackServer, PeerThatSendsNothingIsClosedByTheServer) {
     startServer();
     int s = connectClient();
     client.closeSocket(s);
@@ -151,33 +155,123 @@ TEST_F(LoopbackServer, PortInUseFailsToStart) {
 #endif
 }
 
-TEST_F(LoopbackServer, ConnectionsBeyondTheThreadLimitAreClosedAtOnce) {
+TEST_F(LoopbackServer, BeyondTheWaitingLimitTheLongestSilentIsClosed) {
     HttpServerLimits limits;
     limits.idleTimeoutMs = 600000;  // nothing here may end by the idle timeout
+    limits.maxWaitingConnections = 256;
     startServer(limits);
-    const int flood = limits.maxConnectionThreads + 44;
+    const int flood = limits.maxWaitingConnections + 44;
     std::vector<int> idle;
     for (int i = 0; i < flood; ++i) idle.push_back(connectClient());
     // Every connection is accepted once 44 have been closed.
     ASSERT_TRUE(waitFor([&] { return serverSockets.closes == 44; }));
     int answered = 0;
-    for (int s : idle) {
-        client.sendBytes(s, "GET /reply HTTP/1.1\r\n\r\n");
-        if (bodyOf(readAll(s)) == "1|调用成功") ++answered;
+    for (int i = 0; i < flood; ++i) {
+        client.sendBytes(idle[i], "GET /reply HTTP/1.1\r\n\r\n");
+        const bool served = bodyOf(readAll(idle[i])) == "1|调用成功";
+        if (served) ++answered;
+        // The first 44 were the ones silent longest when the room ran out.
+        EXPECT_EQ(served, i >= 44) << "connection " << i;
     }
-    EXPECT_EQ(answered, limits.maxConnectionThreads);
+    EXPECT_EQ(answered, limits.maxWaitingConnections);
 }
 
+// The flood is still open while the new request is asked: silent connections
+// must cost the server neither its threads nor its room for new ones.
 TEST_F(LoopbackServer, IdleFloodDoesNotStopANewRequest) {
+    const struct {
+        const char* name;
+        int maxWaiting;
+        int flood;
+    } cases[] = {
+        {"more silent connections than threads", 1024, HttpServerLimits{}.maxConnectionThreads + 44},
+        {"more silent connections than room", 64, 108},
+    };
+    for (const auto& c : cases) {
+        HttpServerLimits limits;
+        limits.idleTimeoutMs = 600000;  // the flood stays open throughout
+        limits.maxWaitingConnections = c.maxWaiting;
+        startServer(limits);
+        std::vector<int> flood;
+        for (int i = 0; i < c.flood; ++i) flood.push_back(connectClient());
+        const int closedForRoom = std::max(0, c.flood - c.maxWaiting);
+        ASSERT_TRUE(waitFor([&] { return serverSockets.closes == closedForRoom; })) << c.name;
+
+        EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功") << c.name;
+        EXPECT_EQ(calls, 1) << c.name;
+        // The newest of the flood was never let go, so it is still served.
+        client.sendBytes(flood.back(), "GET /last HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(bodyOf(readAll(flood.back())), "last|") << c.name;
+
+        for (int s : openClients) client.closeSocket(s);
+        openClients.clear();
+        server->stop();
+        serverSockets.closes = 0;
+        calls = 0;
+    }
+}
+
+TEST_F(LoopbackServer, ASilentConnectionIsClosedAfterTheIdleTimeout) {
     HttpServerLimits limits;
-    limits.idleTimeoutMs = 500;
+    limits.idleTimeoutMs = 300;
     startServer(limits);
-    const int flood = limits.maxConnectionThreads + 44;
-    for (int i = 0; i < flood; ++i) connectClient();
-    // The server lets every idle connection go: 44 at once, the rest after the timeout.
-    ASSERT_TRUE(waitFor([&] { return serverSockets.closes == flood; }));
+    std::vector<int> silent;
+    for (int i = 0; i < 5; ++i) silent.push_back(connectClient());
+    ASSERT_TRUE(waitFor([&] { return serverSockets.closes == 5; }));
     EXPECT_EQ(calls, 0);
+    for (int s : silent) EXPECT_EQ(readAll(s), "");
     EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功");
+}
+
+// Holds every callback until opened, and records how many were inside at once.
+class Gate {
+public:
+    void pass() {
+        std::unique_lock<std::mutex> lock(mutex);
+        most = std::max(most, ++inside);
+        opened.wait(lock, [this] { return open; });
+        --inside;
+    }
+    void openAll() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    int insideNow() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return inside;
+    }
+    int mostAtOnce() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return most;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int inside = 0;
+    int most = 0;
+};
+
+TEST_F(LoopbackServer, RequestsBeyondTheThreadLimitWaitInABoundedQueue) {
+    HttpServerLimits limits;
+    limits.maxConnectionThreads = 3;
+    limits.maxQueuedRequests = 2;
+    Gate gate;
+    startServer(limits, [&](ArgBlock& block) {
+        gate.pass();
+        handle(block);
+    });
+    std::vector<int> requests;
+    for (int i = 0; i < 6; ++i) requests.push_back(connectClient());
+    for (int i = 0; i < 6; ++i) client.sendBytes(requests[i], "GET /n" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+    // Three are served, two wait for a thread, and the last finds no room.
+    ASSERT_TRUE(waitFor([&] { return gate.insideNow() == 3 && serverSockets.closes == 1; }));
+    EXPECT_EQ(readAll(requests[5]), "");
+    gate.openAll();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(bodyOf(readAll(requests[i])), "n" + std::to_string(i) + "|") << i;
+    EXPECT_EQ(gate.mostAtOnce(), 3);
 }
 
 TEST(SocketObject, ReceivesAtMost8192BytesPerCall) {
@@ -211,6 +305,41 @@ TEST(SocketObject, ReceivesAtMost8192BytesPerCall) {
     EXPECT_EQ(third, "");
     sockets.closeSocket(receiver);
     sockets.closeSocket(listener);
+}
+
+TEST(SocketObject, WaitReadableNamesTheSocketsWithDataOrAClose) {
+    SocketObject sockets;
+    int listener = sockets.createSocket();
+    ASSERT_TRUE(sockets.bindSocket(listener, 0, "127.0.0.1"));
+    ASSERT_TRUE(sockets.listenSocket(listener));
+    int port = 0;
+    ASSERT_TRUE(sockets.getLocalAddress(listener, nullptr, &port));
+    // Three connections: one that sends, one that stays silent, one whose peer closes.
+    int peers[3], ends[3];
+    for (int i = 0; i < 3; ++i) {
+        peers[i] = sockets.createSocket();
+        ASSERT_TRUE(sockets.connectSocket(peers[i], "127.0.0.1", port));
+        ends[i] = sockets.acceptClient(listener);
+        ASSERT_GT(ends[i], 0);
+    }
+    const std::vector<int> watched = {listener, ends[0], ends[1], ends[2]};
+    std::vector<int> ready = {99};
+    EXPECT_TRUE(sockets.waitReadable(watched, 0, ready));
+    EXPECT_TRUE(ready.empty());
+
+    sockets.sendBytes(peers[0], "x");
+    sockets.closeSocket(peers[2]);
+    int late = sockets.createSocket();
+    ASSERT_TRUE(sockets.connectSocket(late, "127.0.0.1", port));
+    std::vector<int> expected = {listener, ends[0], ends[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(waitFor([&] {
+        if (!sockets.waitReadable(watched, 1000, ready)) return false;
+        std::sort(ready.begin(), ready.end());
+        return ready == expected;
+    }));
+    EXPECT_FALSE(sockets.waitReadable({}, 0, ready));
+    for (int s : {peers[0], peers[1], ends[0], ends[1], ends[2], late, listener}) sockets.closeSocket(s);
 }
 
 TEST(SocketObject, FailuresAreValues) {

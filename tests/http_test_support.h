@@ -65,6 +65,17 @@ public:
         return path + "/" + name;
     }
 
+    // The folder as an absolute path, as the system writes it ("Z:\\..." under Wine).
+    std::string absolutePath() const {
+        char buffer[4096] = {};
+#ifdef _WIN32
+        if (!_getcwd(buffer, sizeof(buffer))) return {};
+#else
+        if (!getcwd(buffer, sizeof(buffer))) return {};
+#endif
+        return std::string(buffer) + "/" + path;
+    }
+
     const std::string path;
 
 private:

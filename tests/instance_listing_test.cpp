@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "catalogue/emulator_kind.h"
+#include "catalogue/product_ldplayer.h"
+#include "catalogue/product_memu.h"
+#include "catalogue/product_nox.h"
 #include "temp_folder.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/thread.h"
+
 namespace {
 
 struct Listed {
@@ -216,7 +218,7 @@ TEST_F(ListCycle, CyclesNeverInterleave) {
         --inside;
     };
     listing = {{"a", "", ""}, {"b", "", ""}};
-    std::vector<std::thread> threads;
+    std::vector<platform::JoinableThread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([this] {
             for (int i = 0; i < 10; ++i) cycle();

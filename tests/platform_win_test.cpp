@@ -1,14 +1,20 @@
 // The Win32 platform layer under Wine: registry, captured command lines, file
 // probes. The program itself doubles as a small tool for the command lines:
-// "--print-args" prints its arguments joined by "|".
+// "--print-args" prints its arguments joined by "|", "--hang FILE" writes its
+// own and its parent's process id to FILE and never ends.
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/command_line.h"
@@ -16,7 +22,9 @@
 #include "platform/files.h"
 #include "platform/handle.h"
 #include "platform/registry.h"
+#include "platform/tool_limits.h"
 #include "platform/user.h"
+#include "platform/thread.h"
 #include "temp_folder.h"
 
 namespace {
@@ -119,6 +127,129 @@ TEST(CommandCapture, TemporaryFolderWithBlanksAndTheFileRemoved) {
     EXPECT_EQ(leftOver, "");
 }
 
+DWORD parentProcessId() {
+    platform::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId()) return entry.th32ParentProcessID;
+    }
+    return 0;
+}
+
+// A run of "--hang": the tool, and its parent (cmd.exe), seen from outside.
+class HungTool {
+public:
+    explicit HungTool(std::string idFile) : idFile(std::move(idFile)) {}
+    ~HungTool() { end(); }
+    std::string commandLine() const { return "\"" + selfPath() + "\" --hang \"" + idFile + "\""; }
+
+    // Waits until the tool has written its ids, and opens both processes.
+    bool caughtRunning(int timeoutMs) {
+        const ULONGLONG end = GetTickCount64() + timeoutMs;
+        std::string ids;
+        while (!(platform::readWholeFile(idFile, ids) && !ids.empty() && ids.back() == '\n')) {
+            if (GetTickCount64() >= end) return false;
+            Sleep(20);
+        }
+        unsigned long tool = 0, parent = 0;
+        if (std::sscanf(ids.c_str(), "%lu %lu", &tool, &parent) != 2) return false;
+        for (unsigned long id : {tool, parent}) {
+            processes.emplace_back(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+            if (!processes.back().valid()) return false;
+        }
+        return true;
+    }
+    bool ended(DWORD timeoutMs) const {
+        for (const auto& process : processes) {
+            if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) return false;
+        }
+        return true;
+    }
+    // A failing test leaves nothing behind.
+    void end() {
+        for (const auto& process : processes) TerminateProcess(process.get(), 1);
+    }
+
+private:
+    std::string idFile;
+    std::vector<platform::UniqueHandle> processes;
+};
+
+class CommandLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+        GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+        // Captures make their files here, where a file left behind shows.
+        SetEnvironmentVariableW(L"TMP", platform::widen(folder.path()).c_str());
+        SetEnvironmentVariableW(L"TEMP", platform::widen(folder.path()).c_str());
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"TMP", oldTmp);
+        SetEnvironmentVariableW(L"TEMP", oldTemp);
+        platform::setToolLimitsForTests(platform::kCommandLimitMs, platform::kInstallLimitMs);
+    }
+
+    TempFolder folder{"limits"};
+    wchar_t oldTmp[MAX_PATH] = {};
+    wchar_t oldTemp[MAX_PATH] = {};
+};
+
+TEST_F(CommandLimits, ARunPastItsLimitEndsWithTheToolItStarted) {
+    constexpr int kShort = 1500;
+    // Long enough that starting the run never takes it.
+    constexpr int kUnwaited = 5000;
+    const struct {
+        const char* what;
+        int limitMs;
+        bool waits;
+        std::function<bool(const std::string& tool)> run;  // true: the answer a timed-out run gives
+    } cases[] = {
+        {"capture", kShort, true,
+         [&](const std::string& tool) { return platform::runCommandCapture(tool + " >", {}, kShort).empty(); }},
+        {"capture with the limit in force", kShort, true,
+         [&](const std::string& tool) {
+             platform::setToolLimitsForTests(kShort, platform::kInstallLimitMs);
+             return platform::runCommandCapture(tool + " >").empty();
+         }},
+        {"waited run", kShort, true,
+         [&](const std::string& tool) { return !platform::runHidden("cmd /c \"" + tool + "\"", {}, true, kShort); }},
+        {"run not waited for", kUnwaited, false,
+         [&](const std::string& tool) { return platform::runHidden("cmd /c \"" + tool + "\"", {}, false, kUnwaited); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        HungTool tool(folder / ("ids" + std::to_string(n++) + ".txt"));
+        std::atomic<bool> returned{false};
+        bool answer = false;
+        ULONGLONG tookMs = 0;
+        platform::JoinableThread runner([&] {
+            const ULONGLONG start = GetTickCount64();
+            answer = c.run(tool.commandLine());
+            tookMs = GetTickCount64() - start;
+            returned = true;
+        });
+        const bool caught = tool.caughtRunning(20000);
+        const ULONGLONG deadline = GetTickCount64() + c.limitMs + 20000;
+        while (!returned && GetTickCount64() < deadline) Sleep(20);
+        const bool returnedInTime = returned;
+        if (!returnedInTime) tool.end();
+        runner.join();
+
+        EXPECT_TRUE(caught) << c.what;
+        EXPECT_TRUE(returnedInTime) << c.what;
+        EXPECT_TRUE(answer) << c.what;
+        if (c.waits) {
+            EXPECT_GE(tookMs + 50, static_cast<ULONGLONG>(c.limitMs)) << c.what;  // timer granularity
+        } else {
+            EXPECT_LT(tookMs, static_cast<ULONGLONG>(c.limitMs)) << c.what;
+        }
+        EXPECT_TRUE(tool.ended(c.limitMs + 10000)) << c.what << ": tool or cmd still running";
+        EXPECT_EQ(platform::firstFileMatching(folder / "*.tmp"), "") << c.what;
+    }
+}
+
 TEST(FileProbes, RenameRefusedOnlyWhileHeldWithoutSharing) {
     TempFolder folder("lock");
     const std::string path = folder / "disk.vmdk";
@@ -196,6 +327,14 @@ int main(int argc, char** argv) {
         LocalFree(args);
         std::printf("%s\n", line.c_str());  // text mode writes CR LF
         return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--hang") {
+        int count = 0;
+        LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+        const std::string ids = std::to_string(GetCurrentProcessId()) + " " + std::to_string(parentProcessId()) + "\n";
+        platform::writeWholeFile(platform::narrow(args[2]), ids);
+        LocalFree(args);
+        Sleep(INFINITE);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

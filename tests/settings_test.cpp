@@ -23,18 +23,13 @@ protected:
     void SetUp() override {
         base = perUserFolder();
         ASSERT_FALSE(base.empty());
-        platform::deleteFile(settingsFilePath());
-        removeFolder(base + "brelon\\config");
-        removeFolder(base + "brelon");
+        // Whatever earlier tests and runs of the program left there (task files, say).
+        removeTree(base + "brelon");
         ASSERT_FALSE(platform::fileExists(base + "brelon"));
     }
-    void TearDown() override {
-        platform::deleteFile(settingsFilePath());
-        removeFolder(base + "brelon\\config");
-        removeFolder(base + "brelon");
-    }
+    void TearDown() override { removeTree(base + "brelon"); }
 
-    static void removeFolder(const std::string& path);
+    static void removeTree(const std::string& path);
     std::string fileBytes() {
         std::string bytes;
         platform::readWholeFile(settingsFilePath(), bytes);
@@ -45,16 +40,28 @@ protected:
 };
 
 #ifdef _WIN32
-void SettingsFile::removeFolder(const std::string& path) {
+void SettingsFile::removeTree(const std::string& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(platform::widen(path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::string inner = path + "\\" + platform::narrow(name);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(inner);
+            else platform::deleteFile(inner);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
     RemoveDirectoryW(platform::widen(path).c_str());
 }
 #else
-void SettingsFile::removeFolder(const std::string& path) {
+void SettingsFile::removeTree(const std::string& path) {
     std::string p = path;
     for (char& c : p) {
         if (c == '\\') c = '/';
     }
-    std::system(("rmdir '" + p + "' 2>/dev/null").c_str());
+    std::system(("rm -rf '" + p + "'").c_str());
 }
 #endif
 

@@ -17,6 +17,7 @@
 #include "catalogue/settings.h"
 #include "catalogue/switches.h"
 #include "catalogue/window_search.h"
+#include "tests/lab_processes.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ protected:
         installSwitchMarkSetter([this](SwitchMark mark, bool checked) { marks.emplace_back(mark, checked); });
     }
     void TearDown() override {
+        labtest::endLabInstances();
         installSwitchMarkSetter(nullptr);
         installMonitorSources({});
     }
@@ -57,22 +59,22 @@ protected:
 
 TEST_F(SwitchAndClose, ProductSwitchRefillsTheListInTheCallingThread) {
     struct Case {
-        void (*handler)();
+        EmulatorKind product;
         const char* code;
         Strings expected;
         Marks marks;
     } cases[] = {
-        {onLdPlayerMenu, "ld", {"leidian0", "leidian1", "leidian2"},
+        {EmulatorKind::LdPlayer, "ld", {"leidian0", "leidian1", "leidian2"},
          {{SwitchMark::Memu, false}, {SwitchMark::Nox, false}, {SwitchMark::LdPlayer, true}}},
-        {onNoxMenu, "ys", {"Nox", "Nox_1", "Nox_2"},
+        {EmulatorKind::Nox, "ys", {"Nox", "Nox_1", "Nox_2"},
          {{SwitchMark::Memu, false}, {SwitchMark::Nox, true}, {SwitchMark::LdPlayer, false}}},
-        {onMemuMenu, "xy", {"MEmu", "MEmu_1", "MEmu_2"},
+        {EmulatorKind::Memu, "xy", {"MEmu", "MEmu_1", "MEmu_2"},
          {{SwitchMark::Memu, true}, {SwitchMark::Nox, false}, {SwitchMark::LdPlayer, false}}},
     };
     for (const Case& c : cases) {
         marks.clear();
         tickThread = 0;
-        c.handler();
+        switchProduct(c.product);
         EXPECT_EQ(readSetting("mnqDefault"), c.code);
         EXPECT_EQ(listedNames(), c.expected) << c.code;
         EXPECT_EQ(marks, c.marks) << c.code;
@@ -81,18 +83,18 @@ TEST_F(SwitchAndClose, ProductSwitchRefillsTheListInTheCallingThread) {
 }
 
 TEST_F(SwitchAndClose, SameProductAgainKeepsChecksAndFeedback) {
-    onLdPlayerMenu();
+    switchProduct(EmulatorKind::LdPlayer);
     instanceList().setChecked(1, true);
     instanceList().setCell(1, kColumnFeedback, "开机完成");
-    onLdPlayerMenu();
+    switchProduct(EmulatorKind::LdPlayer);
     EXPECT_TRUE(instanceList().isChecked(1));
     EXPECT_EQ(instanceList().cell(1, kColumnFeedback), "开机完成");
 }
 
 TEST_F(SwitchAndClose, BootOrderSwitchStoresAndMarks) {
-    onSequentialBootMenu();
+    setBootOrder(true);
     EXPECT_EQ(readSetting("startType"), "1");
-    onSimultaneousBootMenu();
+    setBootOrder(false);
     EXPECT_EQ(readSetting("startType"), "0");
     const Marks expected = {{SwitchMark::SimultaneousBoot, false}, {SwitchMark::SequentialBoot, true},
                             {SwitchMark::SimultaneousBoot, true}, {SwitchMark::SequentialBoot, false}};
@@ -115,11 +117,12 @@ bool rowStopped(const std::string& name) {
 }
 
 TEST_F(SwitchAndClose, LdPlayerStartsShowsUptimeAndCloseEndsItsProcess) {
-    onLdPlayerMenu();
+    switchProduct(EmulatorKind::LdPlayer);
     ASSERT_TRUE(rowStopped("leidian1"));
-    launchLdInstance("leidian1");
+    launchInstance("leidian1");
     ASSERT_TRUE(waitFor([] { return rowRunning("leidian1"); }));
-    ASSERT_GT(findTopWindow("dnplayer.exe", "LDPlayerMainFrame", "ldbox1"), 0);
+    // The player takes its disk before it opens its window.
+    ASSERT_TRUE(waitFor([] { return findTopWindow("dnplayer.exe", "LDPlayerMainFrame", "ldbox1") > 0; }));
     EXPECT_TRUE(rowStopped("leidian0"));
     closeInstance("leidian1");
     EXPECT_TRUE(waitFor([] { return rowStopped("leidian1"); }));
@@ -127,28 +130,41 @@ TEST_F(SwitchAndClose, LdPlayerStartsShowsUptimeAndCloseEndsItsProcess) {
 }
 
 TEST_F(SwitchAndClose, MemuCloseEndsTheWindowsProcess) {
-    onMemuMenu();
+    switchProduct(EmulatorKind::Memu);
     ASSERT_TRUE(rowStopped("MEmu_2"));
-    launchMemuInstance("MEmu_2");
+    launchInstance("MEmu_2");
     ASSERT_TRUE(waitFor([] { return rowRunning("MEmu_2"); }));
-    ASSERT_GT(findTopWindow("MEmu.exe", "Qt5QWindowIcon", "逍遥多开2"), 0);
+    ASSERT_TRUE(waitFor([] { return findTopWindow("MEmu.exe", "Qt5QWindowIcon", "逍遥多开2") > 0; }));
     closeInstance("MEmu_2");
     EXPECT_TRUE(waitFor([] { return rowStopped("MEmu_2"); }));
     EXPECT_EQ(findTopWindow("MEmu.exe", "Qt5QWindowIcon", "逍遥多开2"), -1);
 }
 
 TEST_F(SwitchAndClose, NoxQuitCommandEndsTheInstance) {
-    onNoxMenu();
-    launchNoxInstance("Nox_1");
+    switchProduct(EmulatorKind::Nox);
+    launchInstance("Nox_1");
     ASSERT_TRUE(waitFor([] { return findTopWindow("Nox.exe", "", "noxbox1") > 0; }));
     closeInstance("Nox_1");
     EXPECT_TRUE(waitFor([] { return findTopWindow("Nox.exe", "", "noxbox1") == -1; }));
 }
 
 TEST_F(SwitchAndClose, CloseWithoutProductDoesNothing) {
+    switchProduct(EmulatorKind::LdPlayer);
+    launchInstance("leidian1");
+    platform::WindowHandle window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = findTopWindow("dnplayer.exe", "LDPlayerMainFrame", "ldbox1")) > 0; }));
+    HANDLE player = OpenProcess(SYNCHRONIZE, FALSE, getWindowProcessId(window));
+    ASSERT_NE(player, nullptr);
     productState().reset();
-    closeInstance("leidian0");
+    closeInstance("leidian1");
     EXPECT_EQ(getSelectedKindName(), "");
+    // The LDPlayer close ends the process before it returns; give a stray one time to show.
+    EXPECT_EQ(WaitForSingleObject(player, 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "the instance was closed";
+    // The same close with the product selected does end it, so the check above can fail.
+    switchProduct(EmulatorKind::LdPlayer);
+    closeInstance("leidian1");
+    EXPECT_EQ(WaitForSingleObject(player, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(player);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -35,9 +36,13 @@ TEST(TextBetween, Cases) {
 }
 
 TEST(TextBetween, LeavesCallersMarkersAlone) {
+    // The markers are taken read-only, so a caller may pass its constants.
+    static_assert(std::is_invocable_r_v<std::string, decltype(&textBetween), const std::string&,
+                                        const std::string&, const std::string&>);
     std::string left = kQuoteMarker;
-    textBetween("\"a\"", left, left);
-    EXPECT_EQ(left, kQuoteMarker);
+    EXPECT_EQ(textBetween("\"a\" \"b\"", left, left), "a");
+    EXPECT_EQ(left, kQuoteMarker) << "the marker is replaced in a copy";
+    EXPECT_EQ(textBetween("x#引号a#引号", left, left), "") << "so a second call still means a quote";
 }
 
 struct AllCase {

@@ -4,7 +4,8 @@
 
 #include <map>
 
-#include "catalogue/launch_close.h"
+#include "catalogue/product_ldplayer.h"
+#include "catalogue/product_nox.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lab/device/devsim_protocol.h"
+#include "lab/lab_common.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ int deviceCommand(const std::string& serial, const std::vector<std::wstring>& wi
 }  // namespace
 
 int main() {
+    lab::hangWhenAsked();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::wstring> args;

@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lab/device/devsim_protocol.h"
@@ -243,6 +242,30 @@ void serve(SOCKET client, int port) {
     closesocket(client);
 }
 
+struct Connection {
+    SOCKET client;
+    int port;
+};
+
+DWORD WINAPI serveConnection(void* parameter) {
+    std::unique_ptr<Connection> connection(static_cast<Connection*>(parameter));
+    serve(connection->client, connection->port);
+    return 0;
+}
+
+// CreateThread, not std::thread: under Wine a std::thread started just after
+// another one ended sometimes never runs, and its request would be lost.
+void serveOnNewThread(SOCKET client, int port) {
+    auto* connection = new Connection{client, port};
+    HANDLE thread = CreateThread(nullptr, 0, serveConnection, connection, 0, nullptr);
+    if (thread) {
+        CloseHandle(thread);
+    } else {
+        delete connection;
+        closesocket(client);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,7 +324,7 @@ int main(int argc, char** argv) {
         for (const auto& [s, port] : listeners) {
             if (!FD_ISSET(s, &ready)) continue;
             SOCKET client = accept(s, nullptr, nullptr);
-            if (client != INVALID_SOCKET) std::thread(serve, client, port).detach();
+            if (client != INVALID_SOCKET) serveOnNewThread(client, port);
         }
     }
 }

@@ -141,10 +141,11 @@ std::vector<std::vector<std::string>> logEntries(int port) {
     return entries;
 }
 
-void labControl(int port, const std::vector<std::string>& fields, const std::string& payload) {
+bool labControl(int port, const std::vector<std::string>& fields, const std::string& payload) {
     std::vector<std::string> request = {"lab"};
     request.insert(request.end(), fields.begin(), fields.end());
-    call(port, request, payload);
+    const Reply reply = call(port, request, payload);
+    return reply.reached && reply.code == 0;
 }
 
 }  // namespace labdev

@@ -31,6 +31,7 @@ std::wstring registryFolder();
 // Test helpers: each line of a device's log is one request, its fields
 // separated by TAB.
 std::vector<std::vector<std::string>> logEntries(int port);
-void labControl(int port, const std::vector<std::string>& fields, const std::string& payload = {});
+// True when the simulator took the request.
+bool labControl(int port, const std::vector<std::string>& fields, const std::string& payload = {});
 
 }  // namespace labdev

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lab/lab_common.h"
+
 namespace {
 
 std::string toBytes(const std::wstring& text) {
@@ -36,6 +38,7 @@ std::string lowered(std::string text) {
 }  // namespace
 
 int main() {
+    lab::hangWhenAsked();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     bool ignoreCase = false, invert = false, haveStrings = false;

@@ -8,7 +8,6 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -57,6 +56,11 @@ void serve(SOCKET client) {
     closesocket(client);
 }
 
+DWORD WINAPI serveConnection(void* parameter) {
+    serve(reinterpret_cast<SOCKET>(parameter));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -83,6 +87,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     for (;;) {
         SOCKET client = accept(s, nullptr, nullptr);
-        if (client != INVALID_SOCKET) std::thread(serve, client).detach();
+        if (client == INVALID_SOCKET) continue;
+        // CreateThread, not std::thread: see devicesim.cpp.
+        HANDLE thread = CreateThread(nullptr, 0, serveConnection, reinterpret_cast<void*>(client), 0, nullptr);
+        if (thread) CloseHandle(thread);
+        else closesocket(client);
     }
 }

@@ -9,9 +9,11 @@
 //   win_probe command CAPTION ID            posts WM_COMMAND ID
 //   win_probe menu-command CAPTION ITEM...  posts the command of the menu item on that path
 //   win_probe click CAPTION BUTTON          posts BN_CLICKED of the child button with that text
+//   win_probe ping CAPTION MS               sends WM_NULL; prints the milliseconds its answer took
 //
 // Texts are printed with \\, \t, \n, \r and \xNN escapes; quoted texts also escape \".
-// Exit codes: 0 done, 1 no such window (or item), 2 usage, 3 the window could not be read.
+// Exit codes: 0 done, 1 no such window (or item), 2 usage, 3 the window could not be read,
+// 4 the window did not answer within MS.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -34,7 +36,7 @@ constexpr UINT kSendTimeoutMs = 5000;
 constexpr UINT kMenuTimeoutMs = 10000;
 constexpr int kTextChars = 1024;
 
-enum ExitCode { kOk = 0, kNotFound = 1, kUsage = 2, kUnreadable = 3 };
+enum ExitCode { kOk = 0, kNotFound = 1, kUsage = 2, kUnreadable = 3, kNoAnswer = 4 };
 
 std::string toUtf8(std::wstring_view text) {
     if (text.empty()) return {};
@@ -552,9 +554,21 @@ int clickButton(HWND window, const std::wstring& caption) {
     return kNotFound;
 }
 
+// Whether the window's thread takes messages: a thread stuck in a call does not.
+int ping(HWND window, UINT limitMs, Output& out) {
+    const ULONGLONG start = GetTickCount64();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &result)) {
+        error(L"no answer within " + std::to_wstring(limitMs) + L" ms");
+        return kNoAnswer;
+    }
+    out.line(std::to_string(GetTickCount64() - start));
+    return kOk;
+}
+
 int usage() {
     error(L"usage: win_probe find|dump|menu|list CAPTION | command CAPTION ID | "
-          L"menu-command CAPTION ITEM... | click CAPTION BUTTON");
+          L"menu-command CAPTION ITEM... | click CAPTION BUTTON | ping CAPTION MS");
     return kUsage;
 }
 
@@ -587,6 +601,12 @@ int run(const std::vector<std::wstring>& args, Output& out) {
     if (verb == L"menu-command" && args.size() >= 4)
         return menuCommand(window, std::vector<std::wstring>(args.begin() + 3, args.end()));
     if (verb == L"click" && args.size() == 4) return clickButton(window, args[3]);
+    if (verb == L"ping" && args.size() == 4) {
+        wchar_t* end = nullptr;
+        const unsigned long ms = wcstoul(args[3].c_str(), &end, 10);
+        if (args[3].empty() || *end || ms == 0 || ms > 600000) return usage();
+        return ping(window, static_cast<UINT>(ms), out);
+    }
     return usage();
 }
 

@@ -1,4 +1,4 @@
-#include "automation/boot_script_menu.h"
+#include "shell/boot_script_menu.h"
 
 #include <thread>
 #include <vector>

@@ -1,0 +1,190 @@
+// Where Winsock and BSD sockets differ, for socket_object.cpp only. Each
+// helper gives both the same result, so the socket object is written once.
+#pragma once
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include <cstddef>
+#include <vector>
+
+namespace socket_platform {
+
+#ifdef _WIN32
+
+using Handle = SOCKET;
+
+inline Handle handleOf(int socket) {
+    // Winsock handles fit in 32 bits; callers hold them as int.
+    return static_cast<Handle>(static_cast<unsigned>(socket));
+}
+
+inline int startSockets() {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+inline void endSockets(int startResult) {
+    // A failed start has nothing to end.
+    if (startResult == 0) WSACleanup();
+}
+
+constexpr int kCreateFlags = 0;
+constexpr int kSendFlags = 0;
+
+// Winsock reports its errors apart from errno and never interrupts a call.
+inline bool interrupted() {
+    return false;
+}
+
+inline bool connectPending() {
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
+inline bool closeHandle(Handle s) {
+    return closesocket(s) == 0;
+}
+
+inline Handle acceptHandle(Handle listener, sockaddr* peer, socklen_t* size) {
+    return accept(listener, peer, size);
+}
+
+inline bool setNonBlocking(Handle s, bool nonBlocking) {
+    u_long value = nonBlocking ? 1 : 0;
+    return ioctlsocket(s, FIONBIO, &value) == 0;
+}
+
+inline bool setTimeoutOption(Handle s, int option, int milliseconds) {
+    // Winsock takes the timeout as a DWORD of milliseconds, not a timeval.
+    DWORD wait = milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0;
+    return setsockopt(s, SOL_SOCKET, option, reinterpret_cast<const char*>(&wait), sizeof(wait)) == 0;
+}
+
+// Winsock's fd_set is a count and an array read up to the count, whatever
+// FD_SETSIZE says, so a set of any size is a count and that many handles.
+class HandleSet {
+public:
+    explicit HandleSet(const std::vector<Handle>& handles) : storage(handles.size() + 1) {
+        static_assert(offsetof(fd_set, fd_array) == sizeof(Handle));
+        set()->fd_count = static_cast<u_int>(handles.size());
+        for (std::size_t i = 0; i < handles.size(); ++i) storage[i + 1] = handles[i];
+    }
+    fd_set* set() { return reinterpret_cast<fd_set*>(storage.data()); }
+    // After select: only the handles it marked are left.
+    std::vector<Handle> marked() {
+        return std::vector<Handle>(storage.begin() + 1, storage.begin() + 1 + set()->fd_count);
+    }
+
+private:
+    std::vector<Handle> storage;
+};
+
+// The handles that can be read (or accepted on) without blocking; a negative
+// timeout waits for ever.
+inline bool waitReadable(const std::vector<Handle>& handles, int timeoutMs, std::vector<Handle>& ready) {
+    ready.clear();
+    if (handles.empty()) return false;
+    HandleSet readable(handles);
+    timeval wait = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (select(0, readable.set(), nullptr, nullptr, timeoutMs < 0 ? nullptr : &wait) == SOCKET_ERROR) return false;
+    ready = readable.marked();
+    return true;
+}
+
+inline bool waitWritable(Handle s, int timeoutMs) {
+    std::vector<Handle> one{s};
+    HandleSet writable(one);
+    timeval wait = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    return select(0, nullptr, writable.set(), nullptr, &wait) != SOCKET_ERROR && writable.set()->fd_count == 1;
+}
+
+#else
+
+using Handle = int;
+
+inline Handle handleOf(int socket) {
+    return socket;
+}
+
+// BSD sockets need no start or end.
+inline int startSockets() {
+    return 0;
+}
+
+inline void endSockets(int) {}
+
+constexpr int kCreateFlags = SOCK_CLOEXEC;
+// A peer that has gone must fail the send, not raise SIGPIPE.
+constexpr int kSendFlags = MSG_NOSIGNAL;
+
+inline bool interrupted() {
+    return errno == EINTR;
+}
+
+inline bool connectPending() {
+    return errno == EINPROGRESS;
+}
+
+inline bool closeHandle(Handle s) {
+    return close(s) == 0;
+}
+
+inline Handle acceptHandle(Handle listener, sockaddr* peer, socklen_t* size) {
+    return accept4(listener, peer, size, SOCK_CLOEXEC);
+}
+
+inline bool setNonBlocking(Handle s, bool nonBlocking) {
+    int flags = fcntl(s, F_GETFL, 0);
+    if (flags < 0) return false;
+    flags = nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+    return fcntl(s, F_SETFL, flags) == 0;
+}
+
+inline bool setTimeoutOption(Handle s, int option, int milliseconds) {
+    timeval wait = {};
+    if (milliseconds > 0) {
+        wait.tv_sec = milliseconds / 1000;
+        wait.tv_usec = (milliseconds % 1000) * 1000;
+    }
+    return setsockopt(s, SOL_SOCKET, option, &wait, sizeof(wait)) == 0;
+}
+
+// The handles that can be read (or accepted on) without blocking; a negative
+// timeout waits for ever. A hang-up or an error counts as readable: the read
+// then tells which.
+inline bool waitReadable(const std::vector<Handle>& handles, int timeoutMs, std::vector<Handle>& ready) {
+    ready.clear();
+    if (handles.empty()) return false;
+    std::vector<pollfd> polled;
+    polled.reserve(handles.size());
+    for (Handle s : handles) polled.push_back({s, POLLIN, 0});
+    int n;
+    do {
+        n = poll(polled.data(), polled.size(), timeoutMs < 0 ? -1 : timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    for (const pollfd& p : polled) {
+        if (p.revents != 0) ready.push_back(p.fd);
+    }
+    return true;
+}
+
+inline bool waitWritable(Handle s, int timeoutMs) {
+    pollfd wait = {s, POLLOUT, 0};
+    return poll(&wait, 1, timeoutMs) > 0;
+}
+
+#endif
+
+}  // namespace socket_platform

@@ -1,0 +1,99 @@
+#include "catalogue/product_ldplayer.h"
+
+#include "catalogue/instance_listing.h"
+#include "catalogue/instance_probes.h"
+#include "catalogue/text_replace.h"
+#include "catalogue/text_utils.h"
+#include "catalogue/window_search.h"
+#include "platform/command_line.h"
+#include "platform/file_probe.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+
+namespace {
+
+std::string ldTitle(const ProductSnapshot& state, const std::string& name) {
+    return ldTitleFromConfig(readInstanceFile(state.ldConfigDir + name + ".config"), name);
+}
+
+std::string ldListedTitle(const ProductSnapshot& state, const std::string& name) {
+    return replaceAll(ldTitle(state, name), "leidian", "雷电模拟器-");
+}
+
+int detectLdInstall() {
+    const std::string user = getWindowsUserName();
+    return applyLdDetection(user, platform::readRegistryString(platform::RegistryRoot::CurrentUser,
+                                                               "Software\\ChangZhi2\\dnplayer", "InstallDir"));
+}
+
+void listLdInstances(const ProductSnapshot& state, std::vector<ListedInstance>& rows) {
+    for (const std::string& name : platform::foldersMatching(state.ldInstallDir + "vms\\*")) {
+        if (name.find_first_not_of('.') == std::string::npos) continue;
+        std::string port = firstHostPort(readInstanceFile(ldVmFolder(state, name) + "leidian.vbox"));
+        if (port.empty()) continue;
+        rows.push_back({name, ldTitle(state, name), std::move(port)});
+    }
+}
+
+bool isLdInstanceRunning(const ProductSnapshot& state, const std::string& name) {
+    return diskImageLocked(ldVmFolder(state, name));
+}
+
+platform::LocalDateTime getLdDiskTime(const ProductSnapshot& state, const std::string& name) {
+    return diskImageTime(ldVmFolder(state, name));
+}
+
+void launchLdInstance(const ProductSnapshot& state, const std::string& name, const std::string&) {
+    platform::shellOpen(state.ldInstallDir + "dnplayer.exe", ldLaunchParameters(name), state.ldInstallDir);
+}
+
+void closeLdInstance(const ProductSnapshot& state, const std::string& name) {
+    const std::string title = ldWindowTitlePart(ldListedTitle(state, name));
+    const unsigned pid = getWindowProcessId(findTopWindow("dnplayer.exe", "LDPlayerMainFrame", title));
+    platform::runHidden("cmd /c taskkill /F /PID " + std::to_string(pid), {}, true);
+}
+
+}  // namespace
+
+const ProductOps kLdPlayerProduct = {detectLdInstall, listLdInstances, isLdInstanceRunning,
+                                     getLdDiskTime,   launchLdInstance, closeLdInstance};
+
+std::string ldConfigDirFor(const std::string& userName) {
+    return "C:\\Users\\" + userName + "\\AppData\\Roaming\\ChangZhi2\\config\\";
+}
+
+int applyLdDetection(const std::string& userName, const std::string& folder) {
+    productState().setWindowsUserName(userName);
+    productState().setLdConfigDir(ldConfigDirFor(userName));
+    if (!platform::fileExists(folder + "dnmultiplayer.exe")) return 0;
+    productState().setLdInstallDir(folder);
+    return 1;
+}
+
+std::string readLdInstanceTitle(const std::string& name) {
+    return ldListedTitle(productState().snapshot(), name);
+}
+
+std::string ldDefaultTitle(const std::string& name) {
+    return replaceAll(name, "leidian", "雷电模拟器-");
+}
+
+std::string ldTitleFromConfig(const std::string& configText, const std::string& name) {
+    // Blanks go first, so a key written with a blank after its colon is still found.
+    const std::string compact = replaceAll(replaceAll(configText, "\r\n", ""), " ", "");
+    std::string title = utf8ToGbk(textBetween(compact, "statusSettings.playerName#引号:#引号", "#引号"));
+    return title.empty() ? ldDefaultTitle(name) : title;
+}
+
+std::string ldVmFolder(const ProductSnapshot& state, const std::string& name) {
+    return state.ldInstallDir + "vms\\" + name + "\\";
+}
+
+std::string ldLaunchParameters(const std::string& name) {
+    return "index=" + replaceAll(name, "leidian", "");
+}
+
+std::string ldWindowTitlePart(const std::string& title) {
+    return replaceAll(title, "-0", "");
+}

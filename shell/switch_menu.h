@@ -1,0 +1,9 @@
+// The menu handlers of the product group under "默认模拟器" and of the boot
+// order; the switches themselves are the catalogue's.
+#pragma once
+
+void onLdPlayerMenu();
+void onNoxMenu();
+void onMemuMenu();
+void onSequentialBootMenu();
+void onSimultaneousBootMenu();

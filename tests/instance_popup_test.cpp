@@ -1,0 +1,63 @@
+// The instance list's popup menu as the main window builds it: its texts,
+// separators and command ids.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "shell/command_ids.h"
+#include "shell/main_window_layout.h"
+#include "shell/menu_builder.h"
+
+namespace {
+
+struct Item {
+    std::string text;  // "-" for a separator
+    int id;
+};
+
+std::vector<Item> itemsOf(HMENU menu) {
+    std::vector<Item> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        EXPECT_EQ(info.hSubMenu, nullptr) << "item " << i << " opens no submenu";
+        if (info.fType & MFT_SEPARATOR) {
+            items.push_back({"-", 0});
+            continue;
+        }
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        items.push_back({platform::narrow(text), static_cast<int>(info.wID)});
+    }
+    return items;
+}
+
+TEST(InstancePopup, ItemsInOrder) {
+    EXPECT_STREQ(kInstancePopupName, "模拟器右键菜单");
+    HMENU popup = buildMenu(kInstancePopup, false);
+    ASSERT_NE(popup, nullptr);
+    const std::vector<Item> items = itemsOf(popup);
+    const std::vector<Item> expected = {{"勾选框选区域", kCmdCheckSelected},
+                                        {"取消勾选区域", kCmdUncheckSelected},
+                                        {"-", 0},
+                                        {"查看当前包名", kCmdViewPackage},
+                                        {"获取屏幕快照", kCmdScreenSnapshot}};
+    ASSERT_EQ(items.size(), expected.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].text, expected[i].text) << i;
+        if (expected[i].text != "-") EXPECT_EQ(items[i].id, expected[i].id) << i;
+    }
+    // Ids 1 to 99 belong to the boot-script popup; the popup's own must lie elsewhere.
+    for (const Item& item : items) {
+        if (item.text != "-") EXPECT_GT(item.id, 99) << item.text;
+    }
+    DestroyMenu(popup);
+}
+
+}  // namespace
