@@ -8,7 +8,7 @@
 #include "catalogue/instance_list.h"
 #include "catalogue/launch_close.h"
 #include "catalogue/switches.h"
-#include "catalogue/text_utils.h"
+#include "core/text_utils.h"
 
 namespace {
 

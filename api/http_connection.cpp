@@ -2,9 +2,8 @@
 #include "api/http_connection.h"
 
 #include "api/socket_object.h"
-#include "catalogue/text_utils.h"
+#include "core/text_utils.h"
 #include "platform/codepage.h"
-#include "platform/file_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -20,30 +19,11 @@ std::vector<std::string> splitAt(const std::string& text, const std::string& sep
     return pieces;
 }
 
-// Only ASCII letters: the second byte of a GBK character may look like one.
-std::string asciiLower(std::string text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x81 && c <= 0xFE) {
-            ++i;
-        } else if (c >= 'A' && c <= 'Z') {
-            text[i] = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-std::string trimBlanks(const std::string& text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string firstIgnoringCase(const std::vector<std::string>& names, const std::vector<std::string>& values,
                               const std::string& name) {
-    const std::string wanted = asciiLower(name);
+    const std::string wanted = lowered(name);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (asciiLower(names[i]) == wanted) return values[i];
+        if (lowered(names[i]) == wanted) return values[i];
     }
     return {};
 }
@@ -127,7 +107,7 @@ void HttpConnection::parseRequest(const std::string& header, const std::string& 
         if (pieces.size() < 2) continue;
         if (pieces[0] == "Cookie") {
             for (const std::string& raw : splitAt(pieces[1], ";")) {
-                std::string item = trimBlanks(raw);
+                std::string item = trimmedBlanks(raw);
                 std::size_t eq = item.find('=');
                 if (eq == std::string::npos) continue;
                 cookieNames.push_back(item.substr(0, eq));
@@ -190,8 +170,9 @@ std::string HttpConnection::getBodyBytes() const {
     return requestBody;
 }
 
+// The body is kept as received; as text it is the same GBK bytes.
 std::string HttpConnection::getBodyText() const {
-    return requestBody;
+    return getBodyBytes();
 }
 
 std::string HttpConnection::getCookie(const std::string& name) const {

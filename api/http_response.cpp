@@ -7,7 +7,7 @@
 
 #include "api/http_connection.h"
 #include "api/socket_object.h"
-#include "platform/file_reader.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "api/http_connection.h"
 #include "api/socket_object.h"
-#include "platform/thread.h"
+#include "platform/processes.h"
 
 std::string httpWebRoot;
 

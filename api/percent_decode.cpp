@@ -1,6 +1,6 @@
 #include "api/percent_decode.h"
 
-#include "catalogue/text_utils.h"
+#include "core/text_utils.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "automation/script_names.h"
 
-#include "platform/file_probe.h"
-#include "platform/program_folder.h"
+#include "platform/files.h"
 
 std::string scriptFolder() {
     return platform::programFolder() + "\\adbscript\\";

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "catalogue/emulator_kind.h"
-#include "catalogue/settings.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 

@@ -1,6 +1,6 @@
 #include "catalogue/emulator_kind.h"
 
-#include "platform/user.h"
+#include "platform/system.h"
 
 namespace {
 

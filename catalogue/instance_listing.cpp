@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "catalogue/text_utils.h"
+#include "core/text_utils.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 
 std::vector<ListedInstance> listInstanceRows() {
@@ -39,7 +40,7 @@ bool isSafeInstanceName(const std::string& name) {
     if (!name.empty() && name.find_first_not_of('.') == std::string::npos) return false;
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x81 && c <= 0xFE && i + 1 < name.size()) {
+        if (platform::isGbkLeadByte(c) && i + 1 < name.size()) {
             ++i;  // a GBK trail byte may look like "\" or "|"
             continue;
         }

@@ -6,7 +6,7 @@
 
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_probes.h"
-#include "catalogue/settings.h"
+#include "core/settings.h"
 
 namespace {
 

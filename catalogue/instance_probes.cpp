@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "catalogue/emulator_kind.h"
-#include "catalogue/time_utils.h"
-#include "platform/file_probe.h"
+#include "core/time_utils.h"
+#include "platform/files.h"
 
 namespace {
 

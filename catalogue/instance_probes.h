@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/system.h"
 
 // False with no product selected.
 bool isInstanceRunning(const std::string& name);

@@ -2,13 +2,12 @@
 
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_probes.h"
-#include "catalogue/text_replace.h"
-#include "catalogue/text_utils.h"
+#include "core/text_replace.h"
+#include "core/text_utils.h"
 #include "catalogue/window_search.h"
-#include "platform/command_line.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "platform/processes.h"
+#include "platform/system.h"
 
 namespace {
 

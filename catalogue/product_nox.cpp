@@ -4,11 +4,11 @@
 
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_probes.h"
-#include "catalogue/text_replace.h"
-#include "catalogue/text_utils.h"
+#include "core/text_replace.h"
+#include "core/text_utils.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "platform/processes.h"
+#include "platform/system.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_monitor.h"
-#include "catalogue/settings.h"
+#include "core/settings.h"
 
 namespace {
 

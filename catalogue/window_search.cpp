@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-#include "catalogue/text_utils.h"
+#include "core/text_utils.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string capBytes(std::string text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
     size_t end = 0;
     while (end < maxBytes) {
-        size_t len = static_cast<unsigned char>(text[end]) >= 0x81 ? 2 : 1;
+        size_t len = platform::isGbkLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
         if (end + len > maxBytes) break;
         end += len;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows_api.h"
+#include "platform/processes.h"
 
 struct WindowRecord {
     platform::WindowHandle windowHandle = 0;

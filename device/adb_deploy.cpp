@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "platform/files.h"
-#include "platform/program_folder.h"
 
 void deployAdbFiles(const std::string& programFolder) {
     static std::mutex deploying;

@@ -3,10 +3,8 @@
 #include "catalogue/emulator_kind.h"
 #include "device/adb_deploy.h"
 #include "device/adb_text.h"
-#include "platform/command_line.h"
 #include "platform/files.h"
-#include "platform/program_folder.h"
-#include "platform/thread.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -73,34 +71,27 @@ bool AdbDevice::addressUsable() const {
     return isPlainAddress(deviceHost) && (devicePort.empty() || isDecimalText(devicePort));
 }
 
-std::optional<AdbDevice::CommandPlan> AdbDevice::planCommand(const std::string& command) const {
+std::optional<AdbDevice::CommandPlan> AdbDevice::planLines(const std::string& command, const char* ending) const {
     if (!addressUsable()) return std::nullopt;
     CommandPlan plan;
     if (ldMode) {
-        plan.command = quotedTool() + " -s " + ldIndex + " " + removeShellWords(command) + " > ";
+        plan.command = quotedTool() + " -s " + ldIndex + " " + removeShellWords(command) + ending;
     } else if (devicePort.empty()) {
-        plan.command = quotedTool() + " -s " + deviceHost + " " + command + " > ";
+        plan.command = quotedTool() + " -s " + deviceHost + " " + command + ending;
     } else {
         const std::string address = deviceHost + ":" + devicePort;
-        plan.connect = quotedTool() + " connect " + address + " > ";
-        plan.command = quotedTool() + " -s " + address + " " + command + " > ";
+        plan.connect = quotedTool() + " connect " + address + ending;
+        plan.command = quotedTool() + " -s " + address + " " + command + ending;
     }
     return plan;
 }
 
+std::optional<AdbDevice::CommandPlan> AdbDevice::planCommand(const std::string& command) const {
+    return planLines(command, " > ");
+}
+
 std::optional<AdbDevice::CommandPlan> AdbDevice::planExec(const std::string& command) const {
-    if (!addressUsable()) return std::nullopt;
-    CommandPlan plan;
-    if (ldMode) {
-        plan.command = quotedTool() + " -s " + ldIndex + " " + removeShellWords(command);
-    } else if (devicePort.empty()) {
-        plan.command = quotedTool() + " -s " + deviceHost + " " + command;
-    } else {
-        const std::string address = deviceHost + ":" + devicePort;
-        plan.connect = quotedTool() + " connect " + address;
-        plan.command = quotedTool() + " -s " + address + " " + command;
-    }
-    return plan;
+    return planLines(command, "");
 }
 
 std::string AdbDevice::devicesCommand() const {
@@ -108,11 +99,8 @@ std::string AdbDevice::devicesCommand() const {
 }
 
 std::optional<std::string> AdbDevice::checkCommand() const {
-    if (ldMode) {
-        if (!isDecimalText(ldIndex)) return std::nullopt;
-        return quotedTool() + " -s " + ldIndex + " a > ";
-    }
-    if (!isPlainAddress(deviceHost) || !(devicePort.empty() || isDecimalText(devicePort))) return std::nullopt;
+    if (!addressUsable()) return std::nullopt;
+    if (ldMode) return quotedTool() + " -s " + ldIndex + " a > ";
     return quotedTool() + " connect " + deviceHost + ":" + devicePort + " > ";
 }
 

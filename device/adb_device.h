@@ -70,6 +70,8 @@ public:
 
 private:
     std::string runCommandWithin(const std::string& command, bool wait, int limitMs);
+    // The lines of planCommand and planExec; ending follows each ("" or the redirection).
+    std::optional<CommandPlan> planLines(const std::string& command, const char* ending) const;
     std::string quotedTool() const { return "\"" + toolPath + "\""; }
     bool addressUsable() const;
 

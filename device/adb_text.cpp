@@ -1,6 +1,6 @@
 #include "device/adb_text.h"
 
-#include "catalogue/text_utils.h"
+#include "core/text_utils.h"
 
 std::string removeShellWords(const std::string& command) {
     static const std::string word = "shell ";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/text_utils.h"  // isDecimalText
+#include "core/text_utils.h"  // isDecimalText
 
 // Every "shell " removed (case-sensitive, anywhere): the LDPlayer console tool
 // takes the device command without it.

@@ -1,6 +1,6 @@
 // Client of the device-side Lua script engine, reached over HTTP on port 50005
 // of the device host.
-#include "catalogue/settings.h"
+#include "core/settings.h"
 #include "device/adb_device.h"
 #include "platform/com_http_request.h"
 #include "platform/files.h"

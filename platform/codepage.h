@@ -13,6 +13,12 @@ constexpr unsigned kCodePageAnsi = 0;
 constexpr unsigned kCodePageGbk = 936;
 constexpr unsigned kCodePageUtf8 = 65001;
 
+// The first byte of a two-byte character of code page 936. 0xFF is none: it
+// stands alone (U+F8F5), and it starts the escapes below.
+inline bool isGbkLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+
 // Result has no terminator; callers that need one append it.
 std::u16string toUtf16(std::string_view text, unsigned codePage);
 std::string fromUtf16(std::u16string_view wide, unsigned codePage);

@@ -200,7 +200,7 @@ std::u16string toUtf16(std::string_view text, unsigned codePage) {
     size_t i = 0;
     while (i < text.size()) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
-        const size_t len = gbk && b >= 0x81 && b <= 0xFE ? 2 : 1;
+        const size_t len = gbk && isGbkLeadByte(b) ? 2 : 1;
         if (i + len > text.size()) {
             utf8.push_back('?');
             break;

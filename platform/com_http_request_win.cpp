@@ -4,47 +4,10 @@
 #include <oleauto.h>
 
 #include "platform/codepage.h"
+#include "platform/handle.h"
 
 namespace platform {
 namespace {
-
-// CoInitialize for one call; CoUninitialize only when it succeeded.
-class ScopedCom {
-public:
-    ScopedCom() : ok(SUCCEEDED(CoInitialize(nullptr))) {}
-    ~ScopedCom() {
-        if (ok) CoUninitialize();
-    }
-    ScopedCom(const ScopedCom&) = delete;
-    ScopedCom& operator=(const ScopedCom&) = delete;
-
-private:
-    bool ok;
-};
-
-class ScopedDispatch {
-public:
-    ScopedDispatch() = default;
-    ~ScopedDispatch() {
-        if (object) object->Release();
-    }
-    ScopedDispatch(const ScopedDispatch&) = delete;
-    ScopedDispatch& operator=(const ScopedDispatch&) = delete;
-    IDispatch** out() { return &object; }
-    IDispatch* get() const { return object; }
-
-private:
-    IDispatch* object = nullptr;
-};
-
-class ScopedVariant {
-public:
-    ScopedVariant() { VariantInit(&value); }
-    ~ScopedVariant() { VariantClear(&value); }
-    ScopedVariant(const ScopedVariant&) = delete;
-    ScopedVariant& operator=(const ScopedVariant&) = delete;
-    VARIANT value;
-};
 
 BSTR allocString(const std::string& gbk) {
     const std::wstring wide = widen(gbk);
@@ -97,9 +60,9 @@ std::string sendComHttpRequest(const ComHttpRequest& request) {
     ScopedCom com;
     CLSID classId;
     if (FAILED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &classId))) return {};
-    ScopedDispatch object;
+    UniqueDispatch object;
     if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                reinterpret_cast<void**>(object.out())))) {
+                                reinterpret_cast<void**>(object.put())))) {
         return {};
     }
 

@@ -1,37 +1,105 @@
-// Owners for Win32 handles: one small non-copyable class per kind.
+// Every owner of a Win32 handle, COM object or COM initialisation, so that
+// nobody writes a second one for the same kind. Windows build only.
 #pragma once
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include <utility>
 
 namespace platform {
 
-class UniqueHandle {
+// One owner per kind of handle, told apart by the function that frees it.
+// Both null and INVALID_HANDLE_VALUE mean "none": the calls that make these
+// handles fail with one or the other.
+template <typename T, void (*Release)(T)>
+class UniqueOwner {
 public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE h) : handle(h) {}
-    ~UniqueHandle() { reset(); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle = std::exchange(other.handle, nullptr);
-        }
+    UniqueOwner() = default;
+    explicit UniqueOwner(T h) : handle(h) {}
+    ~UniqueOwner() { reset(); }
+    UniqueOwner(const UniqueOwner&) = delete;
+    UniqueOwner& operator=(const UniqueOwner&) = delete;
+    UniqueOwner(UniqueOwner&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+    UniqueOwner& operator=(UniqueOwner&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.handle, nullptr));
         return *this;
     }
 
-    bool valid() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle; }
-    void reset(HANDLE h = nullptr) {
-        if (valid()) CloseHandle(handle);
+    bool valid() const { return handle != nullptr && handle != reinterpret_cast<T>(INVALID_HANDLE_VALUE); }
+    T get() const { return handle; }
+    void reset(T h = nullptr) {
+        if (valid()) Release(handle);
         handle = h;
+    }
+    // For the calls that hand a new handle back through a pointer.
+    T* put() {
+        reset();
+        return &handle;
     }
 
 private:
-    HANDLE handle = nullptr;
+    T handle = nullptr;
+};
+
+// Imported functions are no constant expressions for a template argument.
+inline void closeHandle(HANDLE h) {
+    CloseHandle(h);
+}
+inline void closeFind(HANDLE h) {
+    FindClose(h);
+}
+inline void closeKey(HKEY key) {
+    RegCloseKey(key);
+}
+inline void deleteGdiObject(HGDIOBJ object) {
+    DeleteObject(object);
+}
+inline void destroyMenu(HMENU menu) {
+    DestroyMenu(menu);
+}
+inline void destroyIcon(HICON icon) {
+    DestroyIcon(icon);
+}
+inline void releaseDispatch(IDispatch* object) {
+    object->Release();
+}
+
+using UniqueHandle = UniqueOwner<HANDLE, closeHandle>;
+using UniqueFind = UniqueOwner<HANDLE, closeFind>;
+using UniqueKey = UniqueOwner<HKEY, closeKey>;
+// Fonts, icons and menus that no window destroys for us.
+using UniqueFont = UniqueOwner<HGDIOBJ, deleteGdiObject>;
+using UniqueMenu = UniqueOwner<HMENU, destroyMenu>;
+using UniqueIcon = UniqueOwner<HICON, destroyIcon>;
+using UniqueDispatch = UniqueOwner<IDispatch*, releaseDispatch>;
+
+inline HFONT asFont(const UniqueFont& font) {
+    return static_cast<HFONT>(font.get());
+}
+
+// CoInitialize for a scope; CoUninitialize only when it succeeded.
+class ScopedCom {
+public:
+    ScopedCom() : ok(SUCCEEDED(CoInitialize(nullptr))) {}
+    ~ScopedCom() {
+        if (ok) CoUninitialize();
+    }
+    ScopedCom(const ScopedCom&) = delete;
+    ScopedCom& operator=(const ScopedCom&) = delete;
+
+private:
+    bool ok;
+};
+
+// A VARIANT and whatever it holds (a string, an array).
+class ScopedVariant {
+public:
+    ScopedVariant() { VariantInit(&value); }
+    ~ScopedVariant() { VariantClear(&value); }
+    ScopedVariant(const ScopedVariant&) = delete;
+    ScopedVariant& operator=(const ScopedVariant&) = delete;
+    VARIANT value;
 };
 
 }  // namespace platform

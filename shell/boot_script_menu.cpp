@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "automation/script_names.h"
-#include "catalogue/settings.h"
+#include "core/settings.h"
 #include "platform/codepage.h"
 
 HMENU getMenuBar(HWND window) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gui_handles.h"
+#include "platform/handle.h"
 #include "shell/instance_list_view.h"
 
 // Messages that other threads send or post to the main window.
@@ -53,11 +53,11 @@ private:
     HWND window = nullptr;
     HWND list = nullptr;
     HWND status = nullptr;
-    UniqueFont listFont;  // also the buttons and the status bar: they show Chinese too
-    UniqueMenu popup;
-    UniqueIcon bigIcon;
-    UniqueIcon smallIcon;
-    std::vector<UniqueIcon> buttonIcons;  // parallel to kButtons
+    platform::UniqueFont listFont;  // also the buttons and the status bar: they show Chinese too
+    platform::UniqueMenu popup;
+    platform::UniqueIcon bigIcon;
+    platform::UniqueIcon smallIcon;
+    std::vector<platform::UniqueIcon> buttonIcons;  // parallel to kButtons
     InstanceListView listView;
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;

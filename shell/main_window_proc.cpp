@@ -1,8 +1,8 @@
 #include "shell/main_window_proc.h"
 
 #include "automation/script_names.h"
-#include "catalogue/settings.h"
-#include "platform/thread.h"
+#include "core/settings.h"
+#include "platform/processes.h"
 #include "shell/boot_script_menu.h"
 #include "shell/process_state.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "catalogue/settings.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "shell/main_window.h"
 #include "shell/process_state.h"

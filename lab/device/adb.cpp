@@ -134,14 +134,38 @@ int deviceCommand(const std::string& serial, const std::vector<std::wstring>& wi
     return r.code;
 }
 
+// One line per start and end of a run in adb-runs.log beside the tool, so a
+// test that misses an answer can tell a run that never started from one that
+// did not reach its device.
+void recordRun(const std::wstring& what) {
+    HANDLE log = CreateFileW((lab::exeFolder() + L"adb-runs.log").c_str(), FILE_APPEND_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return;
+    const std::string line = toBytes(std::to_wstring(GetCurrentProcessId()) + L" " + what) + "\r\n";
+    DWORD done = 0;
+    WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &done, nullptr);
+    CloseHandle(log);
+}
+
+int run(const std::vector<std::wstring>& args);
+
 }  // namespace
 
 int main() {
+    recordRun(L"start " + std::wstring(GetCommandLineW()));
     lab::hangWhenAsked();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::wstring> args;
     for (int i = 1; argv && i < argc; ++i) args.push_back(argv[i]);
+    const int rc = run(args);
+    recordRun(L"end " + std::to_wstring(rc));
+    return rc;
+}
+
+namespace {
+
+int run(const std::vector<std::wstring>& args) {
     if (args.empty()) {
         write(STD_ERROR_HANDLE, "adb: usage: adb connect HOST:PORT | devices | -s SERIAL COMMAND...\r\n");
         return 1;
@@ -158,3 +182,5 @@ int main() {
     write(STD_ERROR_HANDLE, "adb: more than one device/emulator\r\n");
     return 1;
 }
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Host build: threads are std::threads. Command lines, the shell and windows
+// are among the host stubs.
+#include "platform/processes.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+struct JoinableThread::Native {
+    std::thread thread;
+};
+
+bool startDetachedThread(std::function<void()> body) {
+    try {
+        std::thread([body = std::move(body)] {
+            try {
+                body();
+            } catch (...) {
+            }
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+JoinableThread::JoinableThread() = default;
+
+JoinableThread::JoinableThread(std::function<void()> body) {
+    start(std::move(body));
+}
+
+JoinableThread::~JoinableThread() {
+    join();
+}
+
+JoinableThread::JoinableThread(JoinableThread&& other) noexcept : native(std::move(other.native)) {}
+
+JoinableThread& JoinableThread::operator=(JoinableThread&& other) noexcept {
+    if (this != &other) {
+        join();
+        native = std::move(other.native);
+    }
+    return *this;
+}
+
+bool JoinableThread::start(std::function<void()> body) {
+    if (joinable()) return false;
+    try {
+        auto started = std::make_unique<Native>();
+        started->thread = std::thread([body = std::move(body)] {
+            try {
+                body();
+            } catch (...) {
+            }
+        });
+        native = std::move(started);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+bool JoinableThread::joinable() const {
+    return native && native->thread.joinable();
+}
+
+void JoinableThread::join() {
+    if (!joinable()) return;
+    native->thread.join();
+    native.reset();
+}
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+#include "platform/processes.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/handle.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT kEndedExitCode = 1;
+// How long an ended run gets to let go of its files (a capture's file is
+// removed right after).
+constexpr DWORD kEndingMs = 5000;
+
+// A started process and the job that holds it and everything it starts:
+// ending cmd.exe alone would leave the tool it runs (adb, say) hanging.
+struct HiddenRun {
+    UniqueHandle job;
+    UniqueHandle process;
+};
+
+bool jobEmpty(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+    return !QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof(info), nullptr) ||
+           info.ActiveProcesses == 0;
+}
+
+void endRun(const HiddenRun& run) {
+    if (!run.job.valid() || !TerminateJobObject(run.job.get(), kEndedExitCode))
+        TerminateProcess(run.process.get(), kEndedExitCode);
+    WaitForSingleObject(run.process.get(), kEndingMs);
+    if (!run.job.valid()) return;
+    // Ending is asynchronous, and a job object is signalled only by its time limits: poll.
+    const ULONGLONG end = GetTickCount64() + kEndingMs;
+    while (!jobEmpty(run.job.get()) && GetTickCount64() < end) Sleep(10);
+}
+
+// True when the process ended within limitMs; else ends it and its job.
+bool awaitOrEnd(const HiddenRun& run, int limitMs) {
+    if (WaitForSingleObject(run.process.get(), limitMs > 0 ? static_cast<DWORD>(limitMs) : 0) == WAIT_OBJECT_0)
+        return true;
+    endRun(run);
+    return false;
+}
+
+bool startHidden(const std::string& commandLine, const std::string& workingFolder, HiddenRun& run) {
+    std::wstring line = widen(commandLine);
+    std::vector<wchar_t> mutableLine(line.begin(), line.end());
+    mutableLine.push_back(L'\0');
+    const std::wstring folder = widen(workingFolder);
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION info = {};
+    // Suspended until it is in the job, so that nothing it starts escapes.
+    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                        nullptr, workingFolder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        return false;
+    }
+    run.process.reset(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    run.job.reset(CreateJobObjectW(nullptr, nullptr));
+    // Without a job (Windows before 8 refuses one inside another) a timeout
+    // ends the process alone.
+    if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
+    ResumeThread(thread.get());
+    return true;
+}
+
+DWORD WINAPI runBody(void* parameter) {
+    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(parameter));
+    try {
+        (*body)();
+    } catch (...) {
+        // Nothing may leave a thread's entry.
+    }
+    return 0;
+}
+
+UniqueHandle createThread(std::function<void()> body) {
+    auto* owned = new std::function<void()>(std::move(body));
+    UniqueHandle thread(CreateThread(nullptr, 0, runBody, owned, 0, nullptr));
+    if (!thread.valid()) delete owned;
+    return thread;
+}
+
+HWND toHwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
+
+BOOL CALLBACK visitWindow(HWND window, LPARAM param) {
+    auto& visit = *reinterpret_cast<const std::function<bool(WindowHandle)>*>(param);
+    return visit(reinterpret_cast<WindowHandle>(window)) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait, int limitMs) {
+    HiddenRun run;
+    if (!startHidden(commandLine, workingFolder, run)) return false;
+    if (wait) return awaitOrEnd(run, limitMs);
+    auto shared = std::make_shared<HiddenRun>(std::move(run));
+    // Without a thread to watch it the caller waits; a run without a limit it may not have.
+    if (!startDetachedThread([shared, limitMs] { awaitOrEnd(*shared, limitMs); })) awaitOrEnd(*shared, limitMs);
+    return true;
+}
+
+std::string runCommandCapture(const std::string& command, const std::string& workingFolder, int limitMs) {
+    const std::string tempPath = newTempFile();
+    if (tempPath.empty()) return {};
+    std::string output;
+    if (runHidden(captureCommandLine(command, tempPath), workingFolder, true, limitMs))
+        readWholeFile(tempPath, output);
+    deleteFile(tempPath);
+    return output;
+}
+
+bool shellOpen(const std::string& file, const std::string& parameters, const std::string& workingFolder) {
+    std::wstring wideFile = widen(file);
+    std::wstring wideParameters = widen(parameters);
+    std::wstring wideFolder = widen(workingFolder);
+    HINSTANCE result = ShellExecuteW(nullptr, L"open", wideFile.c_str(), wideParameters.c_str(),
+                                     workingFolder.empty() ? nullptr : wideFolder.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+bool terminateProcessById(unsigned processId) {
+    if (processId == 0) return false;
+    UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+    return process.valid() && TerminateProcess(process.get(), 1) != 0;
+}
+
+struct JoinableThread::Native {
+    UniqueHandle thread;
+};
+
+bool startDetachedThread(std::function<void()> body) {
+    return createThread(std::move(body)).valid();
+}
+
+JoinableThread::JoinableThread() = default;
+
+JoinableThread::JoinableThread(std::function<void()> body) {
+    start(std::move(body));
+}
+
+JoinableThread::~JoinableThread() {
+    join();
+}
+
+JoinableThread::JoinableThread(JoinableThread&& other) noexcept : native(std::move(other.native)) {}
+
+JoinableThread& JoinableThread::operator=(JoinableThread&& other) noexcept {
+    if (this != &other) {
+        join();
+        native = std::move(other.native);
+    }
+    return *this;
+}
+
+bool JoinableThread::start(std::function<void()> body) {
+    if (joinable()) return false;
+    UniqueHandle thread = createThread(std::move(body));
+    if (!thread.valid()) return false;
+    native = std::make_unique<Native>(std::move(thread));
+    return true;
+}
+
+bool JoinableThread::joinable() const {
+    return native && native->thread.valid();
+}
+
+void JoinableThread::join() {
+    if (!joinable()) return;
+    WaitForSingleObject(native->thread.get(), INFINITE);
+    native.reset();
+}
+
+bool enumTopWindows(const std::function<bool(WindowHandle)>& visit) {
+    return EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&visit)) != 0;
+}
+
+bool enumChildWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& visit) {
+    return EnumChildWindows(toHwnd(parent), visitWindow, reinterpret_cast<LPARAM>(&visit)) != 0;
+}
+
+bool isWindowVisible(WindowHandle window) {
+    return IsWindowVisible(toHwnd(window)) != 0;
+}
+
+std::string windowText(WindowHandle window, size_t maxUnits) {
+    std::vector<wchar_t> buffer(maxUnits + 1, L'\0');
+    int n = InternalGetWindowText(toHwnd(window), buffer.data(), static_cast<int>(buffer.size()));
+    return narrow(std::wstring_view(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+std::string windowClassName(WindowHandle window, size_t maxUnits) {
+    std::vector<wchar_t> buffer(maxUnits + 1, L'\0');
+    int n = GetClassNameW(toHwnd(window), buffer.data(), static_cast<int>(buffer.size()));
+    return narrow(std::wstring_view(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+unsigned windowThreadProcessId(WindowHandle window, unsigned& processId) {
+    DWORD pid = 0;
+    DWORD tid = GetWindowThreadProcessId(toHwnd(window), &pid);
+    processId = pid;
+    return tid;
+}
+
+WindowRect windowRect(WindowHandle window) {
+    RECT rc = {};
+    GetWindowRect(toHwnd(window), &rc);
+    return {rc.left, rc.top, rc.right, rc.bottom};
+}
+
+WindowHandle findWindowByClass(const std::string& className) {
+    return reinterpret_cast<WindowHandle>(FindWindowExW(nullptr, nullptr, widen(className).c_str(), nullptr));
+}
+
+std::string processModuleName(unsigned processId) {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+    if (!snapshot.valid()) return {};
+    MODULEENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    if (!Module32FirstW(snapshot.get(), &entry)) return {};
+    return narrow(entry.szModule);
+}
+
+}  // namespace platform
