@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "platform/codepage.h"
 
@@ -45,6 +46,26 @@ std::string captureCommandLine(const std::string& command, const std::string& te
     std::string body = command + (needsQuotes(tempPath) ? "\"" + tempPath + "\"" : tempPath);
     if (body.find('"') != std::string::npos) body = "\"" + body + "\"";
     return "cmd /c " + body;
+}
+
+JoinableThread::JoinableThread() = default;
+
+JoinableThread::JoinableThread(std::function<void()> body) {
+    start(std::move(body));
+}
+
+JoinableThread::~JoinableThread() {
+    join();
+}
+
+JoinableThread::JoinableThread(JoinableThread&& other) noexcept : native(std::move(other.native)) {}
+
+JoinableThread& JoinableThread::operator=(JoinableThread&& other) noexcept {
+    if (this != &other) {
+        join();
+        native = std::move(other.native);
+    }
+    return *this;
 }
 
 }  // namespace platform

@@ -87,9 +87,13 @@ public:
     void join();
 
     struct Native;
+    // Each build's Native is complete only in its own file.
+    struct NativeDeleter {
+        void operator()(Native* native) const;
+    };
 
 private:
-    std::unique_ptr<Native> native;
+    std::unique_ptr<Native, NativeDeleter> native;
 };
 
 // Thin wrappers of the Win32 window queries that the window search uses. The

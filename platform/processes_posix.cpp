@@ -26,30 +26,14 @@ bool startDetachedThread(std::function<void()> body) {
     }
 }
 
-JoinableThread::JoinableThread() = default;
-
-JoinableThread::JoinableThread(std::function<void()> body) {
-    start(std::move(body));
-}
-
-JoinableThread::~JoinableThread() {
-    join();
-}
-
-JoinableThread::JoinableThread(JoinableThread&& other) noexcept : native(std::move(other.native)) {}
-
-JoinableThread& JoinableThread::operator=(JoinableThread&& other) noexcept {
-    if (this != &other) {
-        join();
-        native = std::move(other.native);
-    }
-    return *this;
+void JoinableThread::NativeDeleter::operator()(Native* native) const {
+    delete native;
 }
 
 bool JoinableThread::start(std::function<void()> body) {
     if (joinable()) return false;
     try {
-        auto started = std::make_unique<Native>();
+        std::unique_ptr<Native, NativeDeleter> started(new Native);
         started->thread = std::thread([body = std::move(body)] {
             try {
                 body();

@@ -147,31 +147,15 @@ bool startDetachedThread(std::function<void()> body) {
     return createThread(std::move(body)).valid();
 }
 
-JoinableThread::JoinableThread() = default;
-
-JoinableThread::JoinableThread(std::function<void()> body) {
-    start(std::move(body));
-}
-
-JoinableThread::~JoinableThread() {
-    join();
-}
-
-JoinableThread::JoinableThread(JoinableThread&& other) noexcept : native(std::move(other.native)) {}
-
-JoinableThread& JoinableThread::operator=(JoinableThread&& other) noexcept {
-    if (this != &other) {
-        join();
-        native = std::move(other.native);
-    }
-    return *this;
+void JoinableThread::NativeDeleter::operator()(Native* native) const {
+    delete native;
 }
 
 bool JoinableThread::start(std::function<void()> body) {
     if (joinable()) return false;
     UniqueHandle thread = createThread(std::move(body));
     if (!thread.valid()) return false;
-    native = std::make_unique<Native>(std::move(thread));
+    native.reset(new Native{std::move(thread)});
     return true;
 }
 
