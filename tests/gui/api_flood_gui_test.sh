@@ -9,8 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
 gui_init "$1"
 
-caption="澜拓群控模拟器 - 3.12"
-api=http://127.0.0.1:8088
 flood=1000
 max_latency=1.0     # seconds for the answer during the flood
 max_extra_threads=16  # threads the flood may add; one per connection would be hundreds

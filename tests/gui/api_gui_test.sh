@@ -8,8 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
 gui_init "$1"
 
-caption="澜拓群控模拟器 - 3.12"
-api=http://127.0.0.1:8088
 failures=0
 
 cleanup() {

@@ -18,6 +18,10 @@ gui_init() {
   export WINEPREFIX="$gui_build/wineprefix"
 }
 
+# What every GUI test looks for: the main window's caption and the API.
+caption="澜拓群控模拟器 - 3.12"
+api=http://127.0.0.1:8088
+
 # gui_probe ARGS...: win_probe's output on stdout, its exit code as the result.
 # Retries a run that hung (killed by timeout) or could not read the window (3).
 gui_probe() {

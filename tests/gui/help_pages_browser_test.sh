@@ -9,7 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 gui_init "$1"
 
 shots="$gui_build/screenshots"
-api=http://127.0.0.1:8088
 failures=0
 profile=""
 

@@ -8,7 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
 gui_init "$1"
 
-caption="澜拓群控模拟器 - 3.12"
 failures=0
 player_pid=""
 

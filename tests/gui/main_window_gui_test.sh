@@ -9,7 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
 gui_init "$1"
 
-caption="澜拓群控模拟器 - 3.12"
 expected_file="$here/expected_main_window.txt"
 run="$gui_build/tests/gui/main_window"
 settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/brelon/config/mnq.config"
