@@ -1,5 +1,8 @@
 #include "automation/boot_queue.h"
 
+#include <algorithm>
+#include <utility>
+
 void BootQueue::append(const std::string& name) {
     std::lock_guard<std::mutex> guard(lock);
     names.push_back(name);
@@ -21,6 +24,39 @@ int BootQueue::count() const {
 void BootQueue::clear() {
     std::lock_guard<std::mutex> guard(lock);
     names.clear();
+    booting.clear();
+}
+
+void BootQueue::beginBoot(const std::string& name) {
+    std::lock_guard<std::mutex> guard(lock);
+    booting.push_back(name);
+}
+
+void BootQueue::endBoot(const std::string& name) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = std::find(booting.begin(), booting.end(), name);
+    if (found != booting.end()) booting.erase(found);
+}
+
+int BootQueue::waitingCount(const std::vector<std::string>& runningNames) const {
+    std::lock_guard<std::mutex> guard(lock);
+    int waiting = static_cast<int>(names.size());
+    std::vector<std::string> counted;  // a name booting twice at once counts once
+    for (const std::string& name : booting) {
+        if (std::find(runningNames.begin(), runningNames.end(), name) != runningNames.end()) continue;
+        if (std::find(counted.begin(), counted.end(), name) != counted.end()) continue;
+        counted.push_back(name);
+        ++waiting;
+    }
+    return waiting;
+}
+
+BootUnderway::BootUnderway(BootQueue& queue, std::string name) : queue(queue), name(std::move(name)) {
+    queue.beginBoot(this->name);
+}
+
+BootUnderway::~BootUnderway() {
+    queue.endBoot(name);
 }
 
 BootQueue& bootQueue() {

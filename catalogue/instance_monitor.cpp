@@ -111,7 +111,8 @@ void runListCycle(InstanceList& list, PlanList& plan, const MonitorSources& sour
         }
     }
 
-    const int activeCount = static_cast<int>(runningNames.size()) + (sources.queuedBootCount ? sources.queuedBootCount() : 0);
+    const int activeCount =
+        static_cast<int>(runningNames.size()) + (sources.waitingBootCount ? sources.waitingBootCount(runningNames) : 0);
     if (sources.tickRunPlan) sources.tickRunPlan(activeCount, runningNames, runningUptimes);
 }
 

@@ -18,7 +18,9 @@ struct MonitorSources {
     std::function<void(const std::string& key, const std::string& value)> writeTaskSetting;
     std::function<bool(const std::string& name)> isInstanceRunning;
     std::function<std::string(const std::string& name, int& seconds)> getInstanceUptime;
-    std::function<int()> queuedBootCount;
+    // Instances on their way up that the running names do not hold yet: the
+    // boot queue's names and the boots still waiting for their device.
+    std::function<int(const std::vector<std::string>& runningNames)> waitingBootCount;
     std::function<void(int activeCount, const std::vector<std::string>& runningNames,
                        const std::vector<int>& runningUptimes)>
         tickRunPlan;

@@ -2,7 +2,7 @@
 
 #include "catalogue/emulator_kind.h"
 
-void launchInstance(const std::string& name, const std::string& package) {
+void launchSelectedInstance(const std::string& name, const std::string& package) {
     const ProductSnapshot state = productState().snapshot();
     if (const ProductOps* product = selectedProduct(state)) product->launch(state, name, package);
 }

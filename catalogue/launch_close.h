@@ -6,5 +6,5 @@
 #include <string>
 
 // package is handed to the products that start an app with the instance (Nox).
-void launchInstance(const std::string& name, const std::string& package = {});
+void launchSelectedInstance(const std::string& name, const std::string& package = {});
 void closeInstance(const std::string& name);

@@ -1,6 +1,7 @@
 #include "core/text_utils.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -48,6 +49,31 @@ std::string allTextsBetween(const std::string& text, std::vector<std::string>& l
 std::string untilZero(std::string bytes) {
     bytes.resize(std::strlen(bytes.c_str()));
     return bytes;
+}
+
+double leadingNumber(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return 0;
+    // Only sign, digits and one point reach strtod: no exponent, hex or "inf".
+    size_t i = begin;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    const size_t firstDigit = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    bool digits = i > firstDigit;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fraction = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        digits = digits || i > fraction;
+    }
+    if (!digits) return 0;
+    return std::strtod(text.substr(begin, i - begin).c_str(), nullptr);
+}
+
+int leadingInteger(const std::string& text) {
+    const double value = leadingNumber(text);
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(value);
 }
 
 bool isDecimalText(const std::string& text) {

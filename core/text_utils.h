@@ -17,6 +17,11 @@ std::string allTextsBetween(const std::string& text, std::vector<std::string>& l
 std::string untilZero(std::string bytes);
 // Non-empty and nothing but the digits 0 to 9.
 bool isDecimalText(const std::string& text);
+// The decimal number at the start of text (spaces and tabs before it skipped,
+// a sign and a fraction allowed); 0 when text does not begin with one.
+double leadingNumber(const std::string& text);
+// Its integer part, truncated towards zero and held within int.
+int leadingInteger(const std::string& text);
 // ASCII letters lowered; the bytes of GBK characters stay as they are.
 std::string lowered(std::string text);
 // Without the blanks (only " ") at either end.

@@ -158,6 +158,31 @@ void MainWindow::applyBindCaption() {
     SetMenuItemInfoW(GetMenu(window), kCmdBindInstances, FALSE, &info);
 }
 
+void MainWindow::requestStatusText(int pane, const std::string& text) {
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> guard(statusLock);
+        post = pendingStatusTexts.empty();
+        for (auto& pending : pendingStatusTexts) {
+            if (pending.first == pane) {
+                pending.second = text;
+                return;
+            }
+        }
+        pendingStatusTexts.emplace_back(pane, text);
+    }
+    if (post) PostMessageW(window, kMsgStatusText, 0, 0);
+}
+
+void MainWindow::applyStatusTexts() {
+    std::vector<std::pair<int, std::string>> texts;
+    {
+        std::lock_guard<std::mutex> guard(statusLock);
+        texts.swap(pendingStatusTexts);
+    }
+    for (const auto& [pane, text] : texts) setStatusText(pane, text);
+}
+
 void MainWindow::onCommand(int id) {
     switch (id) {
         case kCmdLdPlayer: onLdPlayerMenu(); break;
@@ -195,6 +220,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kMsgBindCaption:
             applyBindCaption();
+            return 0;
+        case kMsgStatusText:
+            applyStatusTexts();
             return 0;
         case kMsgRebuildBootScriptMenu:
             rebuildBootScriptMenu(window);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/handle.h"
@@ -17,6 +18,7 @@
 constexpr UINT kMsgInstancesChanged = WM_APP + 1;  // posted: mirror the instance list
 constexpr UINT kMsgSetMenuCheck = WM_APP + 2;      // sent: wParam command id, lParam checked
 constexpr UINT kMsgBindCaption = WM_APP + 3;       // posted: apply the pending caption
+constexpr UINT kMsgStatusText = WM_APP + 4;        // posted: apply the pending status texts
 
 class MainWindow {
 public:
@@ -42,6 +44,9 @@ public:
     void requestMenuCheck(int commandId, bool checked);
     void requestInstanceSync();
     void requestBindCaption(const std::string& caption);
+    // The last text requested for a pane wins; a caller never waits for the
+    // UI thread, which may itself be waiting for the caller's list cycle.
+    void requestStatusText(int pane, const std::string& text);
 
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -49,6 +54,7 @@ private:
     void createControls();
     void onCommand(int id);
     void applyBindCaption();
+    void applyStatusTexts();
 
     HWND window = nullptr;
     HWND list = nullptr;
@@ -62,4 +68,6 @@ private:
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;
     std::string pendingBindCaption;  // guarded by captionLock
+    std::mutex statusLock;
+    std::vector<std::pair<int, std::string>> pendingStatusTexts;  // guarded by statusLock
 };

@@ -3,9 +3,13 @@
 #include "api/api_handler.h"
 #include "api/http_server.h"
 #include "automation/boot_queue.h"
+#include "automation/boot_worker.h"
+#include "automation/run_plan.h"
 #include "automation/task_file.h"
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_monitor.h"
+#include "catalogue/instance_probes.h"
+#include "catalogue/launch_close.h"
 #include "core/settings.h"
 #include "catalogue/switches.h"
 #include "platform/processes.h"
@@ -45,8 +49,18 @@ void wireCatalogue(MainWindow& window) {
         return TaskFile::selected().readOr(key, fallback);
     };
     sources.writeTaskSetting = writeTaskSetting;
-    sources.queuedBootCount = [] { return bootQueue().count(); };
-    sources.tickRunPlan = [](int, const std::vector<std::string>&, const std::vector<int>&) {};
+    sources.waitingBootCount = [](const std::vector<std::string>& running) { return bootQueue().waitingCount(running); };
+    RunPlanSources plan;
+    plan.readSetting = readSetting;
+    plan.readTaskSetting = readTaskSetting;
+    plan.writeTaskSetting = writeTaskSetting;
+    plan.planNames = [] { return planNames().names(); };
+    plan.isInstanceRunning = isInstanceRunning;
+    plan.queueBoot = [](const std::string& name) { bootQueue().append(name); };
+    plan.closeInstance = closeInstance;
+    plan.showStatus = [&window](const std::string& text) { window.requestStatusText(1, text); };
+    sources.tickRunPlan = [plan](int activeCount, const std::vector<std::string>& names,
+                                 const std::vector<int>& uptimes) { tickRunPlan(plan, activeCount, names, uptimes); };
     sources.setBindMenuCaption = [&window](const std::string& caption) { window.requestBindCaption(caption); };
     installMonitorSources(std::move(sources));
 }
@@ -86,6 +100,7 @@ void onMainWindowCreated(MainWindow& window) {
     window.setMenuChecked(kCmdRelayOff, true);
     startHttpServer(8088, handleHttpRequest, "");  // a port in use leaves the API off, silently
     platform::startDetachedThread([] { monitorInstanceList(0); });
+    platform::startDetachedThread(processBootQueue);
     buildBootScriptMenu(window.handle());
     hookMainWindowProc(window.handle());
 }

@@ -141,3 +141,63 @@ gui_wait_port_free() {
     sleep 1
   done
 }
+
+# gui_winpath PATH: the Linux path as the Windows side sees it (drive Z:).
+gui_winpath() {
+  local p=$1
+  printf 'Z:%s' "${p//\//\\}"
+}
+
+# gui_lab_tool TOOL ARGS...: runs C:\lab\device\TOOL.exe (devsimctl, ...), bounded.
+gui_lab_tool() {
+  local tool=$1
+  shift
+  timeout -k 5 60 "$gui_wine" "C:\\lab\\device\\$tool.exe" "$@" </dev/null
+}
+
+# gui_start_devsim ARGS...: the device simulator in a process group of its
+# own (devicesim.exe's arguments); waits until its first port answers.
+gui_devsim_pgid=""
+gui_start_devsim() {
+  setsid "$gui_wine" 'C:\lab\device\devicesim.exe' "$@" </dev/null >/dev/null 2>&1 &
+  gui_devsim_pgid=$!
+  local port deadline=$((SECONDS + 60))
+  for port in "$@"; do
+    case $port in --*|[!0-9]*) continue ;; esac
+    port=${port%%-*}
+    until gui_lab_tool devsimctl "$port" listening >/dev/null 2>&1; do
+      [ "$SECONDS" -lt "$deadline" ] || { echo "devicesim never listened on $port" >&2; return 1; }
+      sleep 0.2
+    done
+    return 0
+  done
+}
+
+gui_stop_devsim() {
+  [ -n "$gui_devsim_pgid" ] || return 0
+  kill -KILL -- "-$gui_devsim_pgid" 2>/dev/null
+  gui_devsim_pgid=""
+}
+
+# gui_feedback CAPTION NAME: the feedback column of the row named NAME.
+gui_feedback() {
+  gui_list_row "$1" "$2" | cut -f8
+}
+
+# gui_track_feedback CAPTION NAME FINAL_REGEX SECONDS: polls the row's
+# feedback until it matches FINAL_REGEX; prints each new text seen, one per
+# line. Fails when the time runs out.
+gui_track_feedback() {
+  local deadline=$(($4 + SECONDS)) last="" text
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    text=$(gui_feedback "$1" "$2")
+    if [ "$text" != "$last" ]; then
+      printf '%s\n' "$text"
+      last=$text
+    fi
+    printf '%s\n' "$text" | grep -qE "$3" && return 0
+    sleep 0.2
+  done
+  echo "feedback of $2 never matched $3 (last: $last)" >&2
+  return 1
+}

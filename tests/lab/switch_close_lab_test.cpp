@@ -35,7 +35,7 @@ class SwitchAndClose : public ::testing::Test {
 protected:
     void SetUp() override {
         MonitorSources sources = productMonitorSources();
-        sources.queuedBootCount = [] { return 0; };
+        sources.waitingBootCount = [](const std::vector<std::string>&) { return 0; };
         sources.tickRunPlan = [this](int, const Strings&, const std::vector<int>&) { tickThread = GetCurrentThreadId(); };
         installMonitorSources(sources);
         installSwitchMarkSetter([this](SwitchMark mark, bool checked) { marks.emplace_back(mark, checked); });
@@ -112,7 +112,7 @@ bool rowStopped(const std::string& name) {
 TEST_F(SwitchAndClose, LdPlayerStartsShowsUptimeAndCloseEndsItsProcess) {
     switchProduct(EmulatorKind::LdPlayer);
     ASSERT_TRUE(rowStopped("leidian1"));
-    launchInstance("leidian1");
+    launchSelectedInstance("leidian1");
     ASSERT_TRUE(waitFor([] { return rowRunning("leidian1"); }));
     // The player takes its disk before it opens its window.
     ASSERT_TRUE(waitFor([] { return findTopWindow("dnplayer.exe", "LDPlayerMainFrame", "ldbox1") > 0; }));
@@ -125,7 +125,7 @@ TEST_F(SwitchAndClose, LdPlayerStartsShowsUptimeAndCloseEndsItsProcess) {
 TEST_F(SwitchAndClose, MemuCloseEndsTheWindowsProcess) {
     switchProduct(EmulatorKind::Memu);
     ASSERT_TRUE(rowStopped("MEmu_2"));
-    launchInstance("MEmu_2");
+    launchSelectedInstance("MEmu_2");
     ASSERT_TRUE(waitFor([] { return rowRunning("MEmu_2"); }));
     ASSERT_TRUE(waitFor([] { return findTopWindow("MEmu.exe", "Qt5QWindowIcon", "逍遥多开2") > 0; }));
     closeInstance("MEmu_2");
@@ -135,7 +135,7 @@ TEST_F(SwitchAndClose, MemuCloseEndsTheWindowsProcess) {
 
 TEST_F(SwitchAndClose, NoxQuitCommandEndsTheInstance) {
     switchProduct(EmulatorKind::Nox);
-    launchInstance("Nox_1");
+    launchSelectedInstance("Nox_1");
     ASSERT_TRUE(waitFor([] { return findTopWindow("Nox.exe", "", "noxbox1") > 0; }));
     closeInstance("Nox_1");
     EXPECT_TRUE(waitFor([] { return findTopWindow("Nox.exe", "", "noxbox1") == -1; }));
@@ -143,7 +143,7 @@ TEST_F(SwitchAndClose, NoxQuitCommandEndsTheInstance) {
 
 TEST_F(SwitchAndClose, CloseWithoutProductDoesNothing) {
     switchProduct(EmulatorKind::LdPlayer);
-    launchInstance("leidian1");
+    launchSelectedInstance("leidian1");
     platform::WindowHandle window = 0;
     ASSERT_TRUE(waitFor([&] { return (window = findTopWindow("dnplayer.exe", "LDPlayerMainFrame", "ldbox1")) > 0; }));
     HANDLE player = OpenProcess(SYNCHRONIZE, FALSE, getWindowProcessId(window));

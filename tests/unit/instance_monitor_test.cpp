@@ -44,7 +44,7 @@ protected:
             seconds = 65;
             return std::string("00:01:05");
         };
-        sources.queuedBootCount = [this] { return queued; };
+        sources.waitingBootCount = [this](const std::vector<std::string>&) { return queued; };
         sources.tickRunPlan = [this](int active, const auto& names, const auto& uptimes) {
             ++ticks;
             tickActive = active;

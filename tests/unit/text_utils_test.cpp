@@ -114,4 +114,22 @@ TEST(CodePages, Utf16ToMultiByte) {
     EXPECT_EQ(utf16ToMultiByte(bytes({0x61, 0, 0, 0, 0x62, 0}), 936), "a");
 }
 
+TEST(LeadingNumber, Cases) {
+    struct Case {
+        const char* text;
+        double number;
+        int integer;
+    } cases[] = {
+        {"", 0, 0},           {"abc", 0, 0},          {"10", 10, 10},        {" 10", 10, 10},
+        {"10abc", 10, 10},    {"1.5", 1.5, 1},        {"-1.9", -1.9, -1},    {"+7", 7, 7},
+        {".5", 0.5, 0},       {"5.", 5, 5},           {"-", 0, 0},           {".", 0, 0},
+        {"1e3", 1, 1},        {"0x10", 0, 0},         {"inf", 0, 0},         {"nan", 0, 0},
+        {"99999999999", 99999999999.0, 2147483647},   {"-99999999999", -99999999999.0, -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(leadingInteger(c.text), c.integer) << c.text;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,19 @@
+// The image-template test of the script instructions: a region of the screen,
+// cut out and encoded again, equals a template file's bytes exactly. Templates
+// are cut by the same code (the screenshot assistant), so a template matches
+// exactly the screens on which its rectangle is the same pixel for pixel.
+#pragma once
+
+#include <string>
+
+#include "core/png_image.h"
+
+// The region as template bytes; "" when the region holds no pixel.
+std::string cutTemplate(const RgbaImage& screen, int x, int y, int x1, int y1);
+std::string cutTemplate(const std::string& screenshotPng, int x, int y, int x1, int y1);
+
+// 1 when the region of the decoded screen encodes to template's bytes, else 0.
+// A screen without pixels, an empty region or an empty template never match.
+int matchDecodedRegion(const RgbaImage& screen, const std::string& templateBytes, int x, int y, int x1, int y1);
+// The same on the screenshot's PNG bytes.
+int matchImageRegion(const std::string& screenshot, const std::string& templateBytes, int x, int y, int x1, int y1);
