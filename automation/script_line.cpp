@@ -92,6 +92,7 @@ ScriptLineKind scriptLineKind(const std::string& line) {
 
 std::vector<std::string> splitScriptLines(const std::string& text) {
     std::vector<std::string> lines;
+    if (text.empty()) return lines;  // an empty file has no line to run
     size_t start = 0;
     for (;;) {
         const size_t end = text.find("\r\n", start);
@@ -99,8 +100,7 @@ std::vector<std::string> splitScriptLines(const std::string& text) {
         lines.push_back(text.substr(start, end - start));
         start = end + 2;
     }
-    // The text after the last CR LF is a line too, unless the text ends there.
-    if (start < text.size()) lines.push_back(text.substr(start));
+    lines.push_back(text.substr(start));
     return lines;
 }
 

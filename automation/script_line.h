@@ -11,8 +11,8 @@ enum class ScriptLineKind { Empty, Comment, ClickImage, Run, CompareImage, Delay
 // anything else that is not empty or a comment goes to adb as written.
 ScriptLineKind scriptLineKind(const std::string& line);
 
-// The script's text split at every CR LF, empty lines kept; a text without
-// CR LF is one line.
+// The script's text split at every CR LF, empty lines kept (also the one
+// after a final CR LF); a text without CR LF is one line, an empty text none.
 std::vector<std::string> splitScriptLines(const std::string& text);
 
 // The text after the instruction name with spaces (ASCII and full-width)

@@ -1,5 +1,6 @@
 // LDPlayer player stand-in: "dnplayer.exe index=N" runs instance leidianN
 // until its process is ended, holding the instance's disk image meanwhile.
+// Each start appends leidianN to launches.log beside the program.
 #include "lab/lab_common.h"
 
 #include <string>
@@ -46,6 +47,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::wstring index = indexParameter();
     if (index.empty()) return 1;
     std::wstring instance = L"leidian" + index;
+    // Every start counts, also one that finds the instance running: tests tell a double start from it.
+    lab::appendLine(lab::exeFolder() + L"launches.log", lab::toCodePage(instance, CP_UTF8));
     // Failing to take the disk means the instance is missing or already running.
     HANDLE disk = lab::holdDisk(lab::firstDisk(lab::exeFolder() + L"vms\\" + instance + L"\\"));
     if (disk == INVALID_HANDLE_VALUE) return 1;

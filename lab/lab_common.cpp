@@ -131,6 +131,31 @@ bool diskHeld(const std::wstring& path) {
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+bool appendLine(const std::wstring& path, const std::string& line) {
+    // Wine appends by taking the file's size and writing there, so two
+    // processes appending at once can write over each other's line (measured:
+    // 50 starts at once left 48 lines). The named mutex makes them take turns.
+    HANDLE turn = CreateMutexW(nullptr, FALSE, L"Local\\lab-append-line");
+    if (!turn) return false;
+    const DWORD waited = WaitForSingleObject(turn, 30000);
+    bool ok = false;
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            const std::string bytes = line + "\r\n";
+            DWORD written = 0;
+            ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                 written == bytes.size();
+            CloseHandle(file);
+        }
+        ReleaseMutex(turn);
+    }
+    CloseHandle(turn);
+    return ok;
+}
+
 void writeOut(const std::string& bytes) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;

@@ -38,6 +38,11 @@ HANDLE holdDisk(const std::wstring& path);
 // True while another process holds the disk without sharing.
 bool diskHeld(const std::wstring& path);
 
+// Appends line and CR LF to the file in one write through an append-only
+// handle that shares reading and writing, one process at a time, so that many
+// processes starting at once each leave a whole line. False when it failed.
+bool appendLine(const std::wstring& path, const std::string& line);
+
 // Raw bytes to standard output (redirected to a file by cmd in real use).
 void writeOut(const std::string& bytes);
 

@@ -58,6 +58,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     std::wstring name = lab::parameterText();
     if (name.empty()) return 1;
+    // Every start counts, also one that finds the machine running: tests tell a double start from it.
+    lab::appendLine(lab::exeFolder() + L"launches.log", lab::toCodePage(name, CP_UTF8));
     std::wstring folder = lab::exeFolder() + L"MemuHyperv VMs\\" + name + L"\\";
     // Failing to take the disk means the machine is missing or already running.
     HANDLE disk = lab::holdDisk(lab::firstDisk(folder));

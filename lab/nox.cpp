@@ -1,6 +1,7 @@
 // Nox stand-in, bin\Nox.exe:
 //   -clone:NAME -package:PKG   runs instance NAME until quit (this process is the instance)
 //   -clone:NAME -quit          tells that instance to end, and returns
+// Each start (not -quit) appends NAME to launches.log in the install folder.
 #include "lab/lab_common.h"
 
 #include <string>
@@ -31,6 +32,13 @@ std::wstring instanceTitle(const std::wstring& name) {
     return name;
 }
 
+// The product's folder: the one above bin\.
+std::wstring installFolder() {
+    std::wstring bin = lab::exeFolder();
+    bin.pop_back();
+    return bin.substr(0, bin.find_last_of(L'\\') + 1);
+}
+
 LRESULT CALLBACK playerProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcW(window, msg, wp, lp);
@@ -55,6 +63,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         CloseHandle(quit);
         return 0;
     }
+    // Every start counts, also one that finds the instance running: tests tell a double start from it.
+    lab::appendLine(installFolder() + L"launches.log", lab::toCodePage(name, CP_UTF8));
     if (params.find(L" -package:") == std::wstring::npos) return 1;
     HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, quitEventName.c_str());
     if (!quit || GetLastError() == ERROR_ALREADY_EXISTS) return 0;

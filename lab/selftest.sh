@@ -27,8 +27,10 @@ end_process() {
   for p in "${pids[@]}"; do [ "$p" == "$1" ] || kept+=("$p"); done
   pids=("${kept[@]}")
 }
+sim=""
 cleanup() {
   for pid in "${pids[@]}"; do win taskkill /F /PID "$pid" >/dev/null 2>&1; done
+  [ -z "$sim" ] || kill "$sim" 2>/dev/null
   win "$c/lab/Nox/bin/Nox.exe" -clone:Nox -quit >/dev/null 2>&1
 }
 trap cleanup EXIT
@@ -127,6 +129,8 @@ for title in 雷电多开0 ldbox1; do
   find_window LDPlayerMainFrame "$title" && check_bytes "module of $title" "$module" dnplayer.exe
 done
 ld1_pid=$pid
+# A start of a running instance does nothing but still counts.
+win 'C:\lab\LDPlayer\dnplayer.exe' index=1 && fail "a second dnplayer index=1 did not give up"
 win "$probe" disk "$disk" locked 10000 || fail "leidian1 disk can be renamed while dnplayer runs"
 age=$(win "$probe" age "$disk")
 (( age >= 0 && age < 600 )) || fail "leidian1 disk time is not its start: $age s ago"
@@ -177,6 +181,53 @@ win "$probe" disk "$nox_disk" locked 10000 || fail "Nox disk can be renamed whil
 win "$c/lab/Nox/bin/Nox.exe" -clone:Nox -quit || fail "Nox -quit did not return"
 win "$probe" nowindow NoxPlayer 夜神多开0 10000 || fail "Nox window left after -quit"
 win "$probe" disk "$nox_disk" free 10000 || fail "Nox disk still locked after -quit"
+
+echo "== launch logs: one line per start, also of a running instance"
+while IFS='|' read -r log expected; do
+  check_bytes "$log" "$(sort "$c/lab/$log" 2>/dev/null)" "$(printf "$expected")"
+done <<'TABLE'
+LDPlayer/launches.log|leidian0\r\nleidian1\r\nleidian1\r
+Microvirt/MEmu/launches.log|MEmu_1\r
+Nox/launches.log|Nox\r
+TABLE
+
+echo "== devsimctl: lab requests from the command line"
+ctl() { win 'C:\lab\device\devsimctl.exe' "$@"; }
+adb() { win 'C:\lab\device\adb.exe' "$@"; }
+timeout 120 "$root/scripts/wine-env.sh" "$build" 'C:\lab\device\devicesim.exe' --unbooted 26130-26131 >/dev/null &
+sim=$!
+for _ in $(seq 100); do ctl 26130-26131 listening && break; sleep 0.1; done
+ctl 26130-26131 listening || fail "devicesim does not listen on 26130-26131"
+for port in 26130 26131; do adb connect "127.0.0.1:$port" >/dev/null; done
+adb -s 127.0.0.1:26131 shell dumpsys activity >/dev/null 2>&1 && fail "unbooted device answered"
+ctl 26130,26131 boot || fail "devsimctl boot of a port list"
+ctl 26131 focused 中文.包/.活动 || fail "devsimctl focused"
+line=$(adb -s 127.0.0.1:26131 shell dumpsys activity | grep -a mFocusedActivity | tr -d '\r')
+check_bytes "focused component in GBK" "$line" "$(gbk '  mFocusedActivity: ActivityRecord{41e2 u0 中文.包/.活动 t7}')"
+printf '\x89PNG\r\n\x1a\n\x00\xff' >"$build/selftest-screen.png"
+ctl 26130-26131 screen "Z:$build/selftest-screen.png" || fail "devsimctl screen of a range"
+check_bytes "screen served" "$(adb -s 127.0.0.1:26130 exec-out screencap -p | hex)" \
+  "$(hex <"$build/selftest-screen.png")"
+check_bytes "devsimctl log" "$(ctl 26131 log | hex)" \
+  "$(printf 'connect\nshell\tdumpsys\tactivity\nshell\tdumpsys\tactivity\n' | hex)"
+while IFS='|' read -r expected args; do
+  # shellcheck disable=SC2086
+  ctl $args >/dev/null 2>&1
+  check_bytes "exit code of devsimctl $args" "$?" "$expected"
+done <<'TABLE'
+1|26199 boot
+1|26199 listening
+2|26130 bogus
+2|26130-26131 log
+2|26131-26130 boot
+2|26130 boot-after
+2|26130 screen Z:/no/such/file
+3|26130 file /no/such/file
+TABLE
+# The device tests listen on these ports next: the simulator must be gone.
+kill "$sim"
+wait "$sim"
+sim=""
 
 echo "== setup again with other counts gives exactly those instances"
 "$root/scripts/lab-setup.sh" "$build" --ld 1 --memu 0 --nox 1 >/dev/null || fail "second setup"

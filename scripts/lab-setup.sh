@@ -49,6 +49,8 @@ install_exe MEmu.exe "$memu_dir"
 install_exe MEmuConsole.exe "$memu_dir"
 install_exe MEmuManage.exe "$memu_manage_dir"
 install_exe Nox.exe "$nox_bin"
+# The stand-ins' launch logs count the starts of this install only.
+rm -f "$ld_dir/launches.log" "$memu_dir/launches.log" "$c/lab/Nox/launches.log"
 
 rm -rf "$ld_dir/vms" "$memu_dir/MemuHyperv VMs" "$nox_bin/BignoxVMS"
 rm -f "$ld_config"/*.config

@@ -201,3 +201,11 @@ gui_track_feedback() {
   echo "feedback of $2 never matched $3 (last: $last)" >&2
   return 1
 }
+
+# gui_end_lab_instances: ends every lab instance of this prefix. The program
+# starts them through the shell, outside its own process group, so stopping
+# the program leaves them running.
+gui_end_lab_instances() {
+  timeout -k 5 60 "$gui_wine" taskkill /F /IM Nox.exe /IM MEmu.exe /IM dnplayer.exe </dev/null >/dev/null 2>&1
+  return 0
+}

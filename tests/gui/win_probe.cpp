@@ -10,6 +10,7 @@
 //   win_probe menu-command CAPTION ITEM...  posts the command of the menu item on that path
 //   win_probe click CAPTION BUTTON          posts BN_CLICKED of the child button with that text
 //   win_probe ping CAPTION MS               sends WM_NULL; prints the milliseconds its answer took
+//   win_probe threads CAPTION               the number of threads of the process that owns the window
 //
 // Texts are printed with \\, \t, \n, \r and \xNN escapes; quoted texts also escape \".
 // Exit codes: 0 done, 1 no such window (or item), 2 usage, 3 the window could not be read,
@@ -17,6 +18,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -566,9 +568,28 @@ int ping(HWND window, UINT limitMs, Output& out) {
     return kOk;
 }
 
+int threadCount(HWND window, Output& out) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot.valid()) {
+        error(L"CreateToolhelp32Snapshot failed");
+        return kUnreadable;
+    }
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == pid) ++count;
+    }
+    if (count == 0) return kUnreadable;
+    out.line(std::to_string(count));
+    return kOk;
+}
+
 int usage() {
     error(L"usage: win_probe find|dump|menu|list CAPTION | command CAPTION ID | "
-          L"menu-command CAPTION ITEM... | click CAPTION BUTTON | ping CAPTION MS");
+          L"menu-command CAPTION ITEM... | click CAPTION BUTTON | ping CAPTION MS | threads CAPTION");
     return kUsage;
 }
 
@@ -592,6 +613,7 @@ int run(const std::vector<std::wstring>& args, Output& out) {
         return kOk;
     }
     if (verb == L"list" && args.size() == 3) return listRows(window, out);
+    if (verb == L"threads" && args.size() == 3) return threadCount(window, out);
     if (verb == L"command" && args.size() == 4) {
         wchar_t* end = nullptr;
         const unsigned long id = wcstoul(args[3].c_str(), &end, 10);

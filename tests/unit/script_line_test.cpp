@@ -43,9 +43,9 @@ TEST(SplitScriptLines, AtCrLfOnly) {
         {"", {}},
         {"a", {"a"}},
         {"a\r\nb", {"a", "b"}},
-        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b", ""}},
         {"a\r\n\r\nb", {"a", "", "b"}},
-        {"\r\n", {""}},
+        {"\r\n", {"", ""}},
         {"a\nb\nc", {"a\nb\nc"}},  // LF alone separates nothing
         {"a\rb", {"a\rb"}},
     };
