@@ -23,11 +23,25 @@ if [ ! -f "$settings" ]; then
   printf '[mnq]\r\nmnqDefault=ld\r\n' >"$settings"
 fi
 
+# The lab's adb beside the program (unless adb is there already), and one
+# simulated device per MEmu and Nox instance, so that a boot ends with the
+# device answering. LDPlayer boots end through the lab's own console tool.
+if [ ! -f build/windows/adb/adb.exe ]; then
+  mkdir -p build/windows/adb
+  cp build/windows/lab/adb-files/* build/windows/adb/
+fi
+start_devices() {
+  scripts/wine-env.sh "$run" 'C:\lab\device\devicesim.exe' 21503 21513 21523 62001 62025 62049 \
+    </dev/null >"$run/devicesim.log" 2>&1 &
+}
+
 if [ -n "${DISPLAY:-}" ]; then
   scripts/wine-prefix.sh cleanup "$run"  # back to your own display
+  start_devices
   exec scripts/wine-env.sh "$run" "$exe"
 fi
 trap 'scripts/wine-prefix.sh cleanup "$run"' EXIT
+start_devices
 
 scripts/wine-env.sh "$run" "$exe" >"$run/mnqctl.log" 2>&1 &
 display=$(cat "$run/xvfb.display")
