@@ -138,13 +138,7 @@ int deviceCommand(const std::string& serial, const std::vector<std::wstring>& wi
 // test that misses an answer can tell a run that never started from one that
 // did not reach its device.
 void recordRun(const std::wstring& what) {
-    HANDLE log = CreateFileW((lab::exeFolder() + L"adb-runs.log").c_str(), FILE_APPEND_DATA,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (log == INVALID_HANDLE_VALUE) return;
-    const std::string line = toBytes(std::to_wstring(GetCurrentProcessId()) + L" " + what) + "\r\n";
-    DWORD done = 0;
-    WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &done, nullptr);
-    CloseHandle(log);
+    lab::appendLine(lab::exeFolder() + L"adb-runs.log", toBytes(std::to_wstring(GetCurrentProcessId()) + L" " + what));
 }
 
 int run(const std::vector<std::wstring>& args);
