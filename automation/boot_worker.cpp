@@ -74,8 +74,7 @@ void runAutomaticScript(const std::string& name) {
     std::string text;
     if (!platform::readWholeFile(path, text)) text.clear();
     const std::vector<std::string> lines = splitScriptLines(text);
-    const int row = findInstanceRow(name);
-    const std::string port = instanceList().cell(row, kColumnAdbPort);
+    const std::string port = instanceList().cellOfName(name, kColumnAdbPort);
     showFeedback(name, "正在解析");
     AdbDevice device;
     device.attach("127.0.0.1", port);

@@ -25,6 +25,13 @@ bool InstanceList::setCell(int row, int column, const std::string& text) {
     return true;
 }
 
+std::string InstanceList::cellOfName(const std::string& name, int column) const {
+    std::lock_guard<std::mutex> guard(lock);
+    if (column < 0 || column >= kColumnCount) return {};
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const InstanceRow& r) { return r.name() == name; });
+    return row == rows.end() ? std::string() : row->cells[static_cast<size_t>(column)];
+}
+
 bool InstanceList::setCellOfName(const std::string& name, int column, const std::string& text) {
     {
         std::lock_guard<std::mutex> guard(lock);

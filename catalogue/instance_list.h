@@ -41,6 +41,9 @@ public:
     std::string cell(int row, int column) const;
     // False (and nothing changed) for a row or column out of range.
     bool setCell(int row, int column, const std::string& text);
+    // The cell of the first row with that name, found and read under one
+    // lock; "" when no row has that name.
+    std::string cellOfName(const std::string& name, int column) const;
     // Finds the row and writes it under one lock, so a row removed meanwhile
     // never gets another row's text. False when no row has that name.
     bool setCellOfName(const std::string& name, int column, const std::string& text);

@@ -240,4 +240,23 @@ TEST(InstanceListModel, OutOfRangeIsHarmless) {
     EXPECT_EQ(list.rowCount(), 1);
 }
 
+TEST(InstanceListModel, CellsByNameFollowTheRowWhenRowsAboveGo) {
+    // A long boot writes its feedback by name while the monitor removes rows.
+    InstanceList list;
+    for (const char* name : {"a", "b", "c"}) {
+        std::array<std::string, kColumnCount> cells;
+        cells[kColumnName] = name;
+        cells[kColumnAdbPort] = std::string("port-") + name;
+        list.appendRow(cells);
+    }
+    list.deleteRow(0);
+    EXPECT_TRUE(list.setCellOfName("c", kColumnFeedback, "done"));
+    EXPECT_EQ(list.cell(1, kColumnFeedback), "done");
+    EXPECT_EQ(list.cell(0, kColumnFeedback), "");
+    EXPECT_EQ(list.cellOfName("c", kColumnAdbPort), "port-c");
+    EXPECT_FALSE(list.setCellOfName("a", kColumnFeedback, "lost")) << "a text for a row that is gone is dropped";
+    EXPECT_EQ(list.cellOfName("a", kColumnAdbPort), "");
+    EXPECT_EQ(list.cellOfName("c", kColumnCount), "");
+}
+
 }  // namespace
