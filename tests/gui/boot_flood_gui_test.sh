@@ -51,12 +51,20 @@ call_all() {
   done
   wait "${calls[@]}"  # not the program's and the simulator's jobs
 }
-# The HTTP server keeps the connection threads that a burst made, so two
-# larger bursts first (names that match no row, dropped by the worker) let
-# the count before and after differ only by threads of the boots.
-for _ in 1 2; do call_all $(seq -f 'none%g' 1 $((2 * count))); done
-sleep 1
-threads_before=$(gui_probe threads "$caption")
+# The HTTP server keeps the connection threads that a burst made. Bursts of
+# names that match no row (dropped by the worker) first, until it keeps more
+# than the fifty calls can use at once: then the counts before and after
+# differ only by threads of the boots.
+threads_idle=$(gui_probe threads "$caption")
+threads_before=$threads_idle
+for _ in 1 2 3 4 5 6; do
+  [ "$((threads_before - threads_idle))" -ge "$((count + 10))" ] && break
+  call_all $(seq -f 'none%g' 1 $((4 * count)))
+  sleep 1
+  threads_before=$(gui_probe threads "$caption")
+done
+kept=$((threads_before - threads_idle))
+[ "$kept" -ge "$((count + 10))" ] || echo "note: the server keeps $kept connection threads, fewer than $((count + 10))"
 
 start=$(now_ms)
 call_all "${names[@]}"

@@ -95,7 +95,11 @@ commands=$(device_commands 21503 | grep -v '^shell dumpsys activity$')
 want=$(printf '%s\n' 'shell input tap 11 22' 'shell /system/bin/screencap -p /sdcard/screenshot.png' \
   'pull /sdcard/screenshot.png' 'shell input tap 230 320' 'shell input tap 33 44')
 got=$(printf '%s\n' "$commands" | sed -E 's/^(pull \/sdcard\/screenshot\.png) .*/\1/')
-[ "$got" = "$want" ] || fail "MEmu's device got: $got"
+if [ "$got" != "$want" ]; then
+  fail "MEmu's device got: $got"
+  echo "the runs of adb, from its own log:"
+  grep -v 'dumpsys' "$gui_run/adb/adb-runs.log" | tr -d '\r' | sed -E 's/"[^"]*adb\.exe"/adb/' | tail -30
+fi
 grep -q qozDelay "$gui_run/adb/adb-runs.log" && fail "qozDelay reached adb"
 
 # Nox: booted, its script missing.
