@@ -68,3 +68,20 @@ void InstanceListView::onItemChanged(const NMLISTVIEW& change, InstanceList& mod
     if (image == 0) return;
     model.setCheckedById(itemId(list, change.iItem), image == 2);
 }
+
+int InstanceListView::selectedCount() const {
+    return static_cast<int>(ListView_GetSelectedCount(list));
+}
+
+void InstanceListView::setSelectedChecked(InstanceList& model, bool checked) const {
+    for (int item = ListView_GetNextItem(list, -1, LVNI_SELECTED); item != -1;
+         item = ListView_GetNextItem(list, item, LVNI_SELECTED)) {
+        model.setCheckedById(itemId(list, item), checked);
+    }
+}
+
+void InstanceListView::toggleFocusedCheck(InstanceList& model) const {
+    const int item = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    if (item == -1) return;
+    model.setCheckedById(itemId(list, item), ListView_GetCheckState(list, item) == 0);
+}

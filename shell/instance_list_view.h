@@ -20,6 +20,12 @@ public:
     // LVN_ITEMCHANGED: a check box the user toggled goes to the model.
     void onItemChanged(const NMLISTVIEW& change, InstanceList& model);
 
+    int selectedCount() const;
+    // The check boxes go through the model; the view follows at its next sync.
+    void setSelectedChecked(InstanceList& model, bool checked) const;
+    // Nothing without a focused row.
+    void toggleFocusedCheck(InstanceList& model) const;
+
 private:
     HWND list;
     bool syncing = false;

@@ -2,10 +2,14 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "catalogue/instance_list.h"
 #include "platform/codepage.h"
 #include "shell/boot_script_menu.h"
 #include "shell/image_button.h"
+#include "shell/instance_popup.h"
+#include "shell/main_window_commands.h"
 #include "shell/main_window_layout.h"
 #include "shell/menu_builder.h"
 #include "shell/startup.h"
@@ -122,6 +126,10 @@ void MainWindow::setMenuChecked(int commandId, bool checked) {
     CheckMenuItem(GetMenu(window), static_cast<UINT>(commandId), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void MainWindow::showTrayIcon() {
+    trayIcon.show(window, kTrayIconId, kMsgTrayIcon, smallIcon.get(), kTrayIconTip);
+}
+
 void MainWindow::requestMenuCheck(int commandId, bool checked) {
     if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
         setMenuChecked(commandId, checked);
@@ -190,8 +198,39 @@ void MainWindow::onCommand(int id) {
         case kCmdMemu: onMemuMenu(); break;
         case kCmdSequentialBoot: onSequentialBootMenu(); break;
         case kCmdSimultaneousBoot: onSimultaneousBootMenu(); break;
+        case kCmdCheckSelected: listView.setSelectedChecked(instanceList(), true); break;
+        case kCmdUncheckSelected: listView.setSelectedChecked(instanceList(), false); break;
+        case kCmdViewPackage: break;     // the package viewer is not there yet
+        case kCmdScreenSnapshot: break;  // does nothing, on purpose
+        case kCmdPowerOn: powerOnChecked(); break;
+        case kCmdPowerOff: powerOffChecked(); break;
+        case kCmdClone:
+        case kCmdDelete: showSuspendedNotice(window); break;
+        case kCmdApiHelp: openApiHelp(); break;
         default: break;
     }
+}
+
+void MainWindow::onListNotify(const NMHDR& header) {
+    switch (header.code) {
+        case LVN_ITEMCHANGED:
+            listView.onItemChanged(reinterpret_cast<const NMLISTVIEW&>(header), instanceList());
+            break;
+        case NM_RCLICK: showInstancePopup(window, popup.get(), listView); break;
+        case NM_DBLCLK: listView.toggleFocusedCheck(instanceList()); break;
+        default: break;
+    }
+}
+
+void MainWindow::onCloseRequest() {
+    const int answer = MessageBoxW(window, platform::widen("是否最小化系统？").c_str(), L"",
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return;
+    if (answer == IDNO) {
+        trayIcon.remove();
+        std::exit(0);  // as the exit routine: releaseProcessState runs, shared objects stay
+    }
+    ShowWindow(window, SW_HIDE);
 }
 
 LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -229,9 +268,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header->hwndFrom == list && header->code == LVN_ITEMCHANGED) {
-                listView.onItemChanged(*reinterpret_cast<const NMLISTVIEW*>(lParam), instanceList());
-            }
+            if (header->hwndFrom == list) onListNotify(*header);
             break;
         }
         case WM_DRAWITEM: {
@@ -247,8 +284,12 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             onCommand(LOWORD(wParam));
             return 0;
+        case kMsgTrayIcon:
+            onTrayIconEvent(window, lParam);
+            return 0;
         case WM_CLOSE:
-            DestroyWindow(window);
+            // Never destroyed by a close request: it hides, or the program ends.
+            onCloseRequest();
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);

@@ -13,12 +13,14 @@
 
 #include "platform/handle.h"
 #include "shell/instance_list_view.h"
+#include "shell/tray_icon.h"
 
 // Messages that other threads send or post to the main window.
 constexpr UINT kMsgInstancesChanged = WM_APP + 1;  // posted: mirror the instance list
 constexpr UINT kMsgSetMenuCheck = WM_APP + 2;      // sent: wParam command id, lParam checked
 constexpr UINT kMsgBindCaption = WM_APP + 3;       // posted: apply the pending caption
 constexpr UINT kMsgStatusText = WM_APP + 4;        // posted: apply the pending status texts
+constexpr UINT kMsgTrayIcon = WM_APP + 5;          // the notification icon's events, lParam the mouse message
 
 class MainWindow {
 public:
@@ -38,6 +40,8 @@ public:
     // 0 stops the relay heartbeat timer.
     void setHeartbeatInterval(unsigned milliseconds);
     void setMenuChecked(int commandId, bool checked);
+    // The window's own icon in the notification area, until the window object goes.
+    void showTrayIcon();
 
     // Safe from any thread. A check mark is set when the call returns; the
     // list and the caption follow at the UI thread's next turn.
@@ -55,6 +59,8 @@ private:
     void onCommand(int id);
     void applyBindCaption();
     void applyStatusTexts();
+    void onListNotify(const NMHDR& header);
+    void onCloseRequest();
 
     HWND window = nullptr;
     HWND list = nullptr;
@@ -65,6 +71,7 @@ private:
     platform::UniqueIcon smallIcon;
     std::vector<platform::UniqueIcon> buttonIcons;  // parallel to kButtons
     InstanceListView listView;
+    TrayIcon trayIcon;
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;
     std::string pendingBindCaption;  // guarded by captionLock

@@ -11,6 +11,8 @@
 constexpr const char* kMainWindowCaption = "澜拓群控模拟器 - 3.12";
 constexpr int kMainWindowWidth = 852;
 constexpr int kMainWindowHeight = 584;
+constexpr const char* kTrayIconTip = "栖桐群控模拟器";
+constexpr UINT kTrayIconId = 1;
 
 struct ButtonLayout {
     int id;

@@ -92,6 +92,7 @@ void showPlanMode(MainWindow& window) {
 }  // namespace
 
 void onMainWindowCreated(MainWindow& window) {
+    window.showTrayIcon();
     wireCatalogue(window);
     selectStoredProduct(window);
     showPlanMode(window);

@@ -39,7 +39,13 @@ void answer(HWND window, DWORD probePid, HWND list) {
     void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(probe::SharedBlock));
     if (view) {
         auto& out = *static_cast<probe::SharedBlock*>(view);
-        if (HMENU bar = GetMenu(window)) {
+        // A popup menu's own window (#32768) hands out its menu on request.
+        wchar_t windowClass[16] = {};
+        GetClassNameW(window, windowClass, 16);
+        HMENU bar = lstrcmpW(windowClass, L"#32768") == 0
+                        ? reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0))
+                        : GetMenu(window);
+        if (bar) {
             out.hasMenu = 1;
             copyMenu(bar, 0, out);
         }

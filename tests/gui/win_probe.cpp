@@ -11,6 +11,8 @@
 //   win_probe click CAPTION BUTTON          posts BN_CLICKED of the child button with that text
 //   win_probe ping CAPTION MS               sends WM_NULL; prints the milliseconds its answer took
 //   win_probe threads CAPTION               the number of threads of the process that owns the window
+//   win_probe resources CAPTION             handles, gdi, user, threads, private bytes of that process
+//   win_probe dialogs CAPTION               the top-level #32770 windows of that process: caption, visibility
 //
 // Texts are printed with \\, \t, \n, \r and \xNN escapes; quoted texts also escape \".
 // Exit codes: 0 done, 1 no such window (or item), 2 usage, 3 the window could not be read,
@@ -19,8 +21,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
+#include <psapi.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -587,10 +592,277 @@ int threadCount(HWND window, Output& out) {
     return kOk;
 }
 
+// Wine's GetProcessHandleCount says 0; its system handle table has the real entries.
+DWORD handlesInSystemTable(DWORD pid) {
+    struct Entry {
+        ULONG pid;
+        BYTE type;
+        BYTE flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    struct Table {
+        ULONG count;
+        Entry entries[1];
+    };
+    using Query = LONG(WINAPI*)(int, PVOID, ULONG, PULONG);
+    constexpr int kSystemHandleInformation = 16;
+    constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return 0;
+    std::vector<char> buffer(1 << 20);
+    LONG status = 0;
+    while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), nullptr)) ==
+           kInfoLengthMismatch)
+        buffer.resize(buffer.size() * 2);
+    if (status != 0) return 0;
+    ULONG total = 0;
+    std::memcpy(&total, buffer.data(), sizeof total);
+    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + offsetof(Table, entries));
+    DWORD count = 0;
+    for (ULONG i = 0; i < total; ++i)
+        if (entries[i].pid == pid) ++count;
+    return count;
+}
+
+// resources CAPTION: what a leak would make grow in the owning process. Under
+// Wine the GDI and USER counts are 0; handles come from the system handle
+// table and private bytes from the commit charge (PagefileUsage, the same
+// figure on Windows) when the direct figures are 0.
+int processResources(HWND window, Output& out) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (!process.valid()) {
+        error(L"OpenProcess failed");
+        return kUnreadable;
+    }
+    DWORD handles = 0;
+    GetProcessHandleCount(process.get(), &handles);
+    if (handles == 0) handles = handlesInSystemTable(pid);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    K32GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    out.line("handles " + std::to_string(handles));
+    out.line("gdi " + std::to_string(GetGuiResources(process.get(), GR_GDIOBJECTS)));
+    out.line("user " + std::to_string(GetGuiResources(process.get(), GR_USEROBJECTS)));
+    std::string threadLine = "threads 0";
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (snapshot.valid()) {
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        int count = 0;
+        for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+            if (entry.th32OwnerProcessID == pid) ++count;
+        }
+        threadLine = "threads " + std::to_string(count);
+    }
+    out.line(threadLine);
+    out.line("private " + std::to_string(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage));
+    return kOk;
+}
+
+// dialogs CAPTION: the top-level #32770 windows of the owning process, one
+// caption per line (a message box is one).
+int processDialogs(HWND window, Output& out) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } search{0, {}};
+    GetWindowThreadProcessId(window, &search.pid);
+    EnumWindows(
+        [](HWND candidate, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(candidate, &pid);
+            wchar_t className[64] = {};
+            GetClassNameW(candidate, className, 64);
+            if (pid == s->pid && std::wcscmp(className, L"#32770") == 0) s->found.push_back(candidate);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND dialog : search.found) {
+        wchar_t text[kTextChars] = {};
+        GetWindowTextW(dialog, text, kTextChars);
+        out.line(escaped(text, true) + (IsWindowVisible(dialog) ? " visible" : " hidden"));
+    }
+    return kOk;
+}
+
 int usage() {
     error(L"usage: win_probe find|dump|menu|list CAPTION | command CAPTION ID | "
-          L"menu-command CAPTION ITEM... | click CAPTION BUTTON | ping CAPTION MS | threads CAPTION");
+          L"menu-command CAPTION ITEM... | click CAPTION BUTTON | ping CAPTION MS | threads CAPTION | "
+          L"resources CAPTION | dialogs CAPTION");
     return kUsage;
+}
+
+// Verbs for the main window's commands, popup, close question and icon:
+//   win_probe check CAPTION ROW 1|0           sets the list-view row's check box (LVM_SETITEMSTATE)
+//   win_probe select CAPTION [ROW...]         selects exactly these rows (none: clears), the first gets the focus
+//   win_probe rclick CAPTION ROW              posts a right click at the row's middle (-1: below the rows)
+//   win_probe dblclick CAPTION ROW            posts a left double click there
+//   win_probe popup CAPTION                   the open popup menu of the window's process, as the menu verb prints it
+//   win_probe post CAPTION MSG WPARAM LPARAM  posts a message (numbers in C notation)
+//   win_probe answer CAPTION TEXT yes|no|cancel  presses a button of the process's message box showing TEXT
+//   win_probe tray CAPTION ID                 "present" or "absent": whether NIM_MODIFY of the window's icon ID works
+bool parseNumber(const std::wstring& text, long long& value) {
+    wchar_t* end = nullptr;
+    value = wcstoll(text.c_str(), &end, 0);
+    return !text.empty() && *end == 0;
+}
+
+// The visible top-level windows of class wanted that belong to the process of window.
+std::vector<HWND> processWindowsOfClass(HWND window, const wchar_t* wanted) {
+    struct Search {
+        DWORD pid;
+        const wchar_t* wanted;
+        std::vector<HWND> found;
+    } search{0, wanted, {}};
+    GetWindowThreadProcessId(window, &search.pid);
+    EnumWindows(
+        [](HWND candidate, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(candidate, &pid);
+            if (pid == s->pid && IsWindowVisible(candidate) && className(candidate) == s->wanted)
+                s->found.push_back(candidate);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool setItemState(HWND list, const RemoteBuffer& buffer, int row, UINT state, UINT mask) {
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = state;
+    return buffer.write(0, &item, sizeof item) &&
+           send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer.at(0)));
+}
+
+int listItemVerb(HWND window, const std::vector<std::wstring>& args) {
+    HWND list = firstDescendantOfClass(window, WC_LISTVIEWW);
+    if (!list) {
+        error(L"the window has no list view");
+        return kNotFound;
+    }
+    UniqueHandle process = openTargetProcess(window);
+    if (!process.valid()) return kUnreadable;
+    RemoteBuffer buffer(process.get(), sizeof(LVITEMW) + sizeof(RECT));
+    if (!buffer.valid()) return kUnreadable;
+    std::vector<int> rows;
+    for (size_t i = 3; i < args.size(); ++i) {
+        long long value = 0;
+        if (!parseNumber(args[i], value)) return usage();
+        rows.push_back(static_cast<int>(value));
+    }
+    const std::wstring& verb = args[1];
+    if (verb == L"check") {
+        if (rows.size() != 2 || (rows[1] != 0 && rows[1] != 1)) return usage();
+        return setItemState(list, buffer, rows[0], INDEXTOSTATEIMAGEMASK(rows[1] ? 2 : 1), LVIS_STATEIMAGEMASK)
+                   ? kOk
+                   : kUnreadable;
+    }
+    if (verb == L"select") {
+        // Row -1 stands for every row.
+        if (!setItemState(list, buffer, -1, 0, LVIS_SELECTED | LVIS_FOCUSED)) return kUnreadable;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const UINT state = LVIS_SELECTED | (i == 0 ? LVIS_FOCUSED : 0);
+            if (!setItemState(list, buffer, rows[i], state, state)) return kUnreadable;
+        }
+        return kOk;
+    }
+    if (rows.size() != 1) return usage();
+    POINT point{20, 0};
+    if (rows[0] >= 0) {
+        RECT rect{};
+        rect.left = LVIR_BOUNDS;
+        if (!buffer.write(0, &rect, sizeof rect) ||
+            !send(list, LVM_GETITEMRECT, static_cast<WPARAM>(rows[0]), reinterpret_cast<LPARAM>(buffer.at(0))).value_or(0) ||
+            !buffer.read(0, &rect, sizeof rect)) {
+            error(L"no row " + args[3]);
+            return kNotFound;
+        }
+        point = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    } else {
+        RECT client{};
+        GetClientRect(list, &client);
+        point.y = client.bottom - 20;
+    }
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    const bool posted = verb == L"dblclick"
+                            ? PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageW(list, WM_LBUTTONUP, 0, at)
+                            : PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at) && PostMessageW(list, WM_RBUTTONUP, 0, at);
+    if (!posted) {
+        error(L"PostMessageW failed");
+        return kUnreadable;
+    }
+    return kOk;
+}
+
+int readPopup(HWND window, Output& out) {
+    const std::vector<HWND> popups = processWindowsOfClass(window, L"#32768");
+    if (popups.empty()) {
+        error(L"no open popup menu");
+        return kNotFound;
+    }
+    const MenuRead menu = readMenuInProcess(popups.front(), nullptr);
+    if (!menu.ok) return kUnreadable;
+    printMenu(menu, out);
+    return kOk;
+}
+
+int postMessage(HWND window, const std::vector<std::wstring>& args) {
+    long long message = 0, wParam = 0, lParam = 0;
+    if (!parseNumber(args[3], message) || !parseNumber(args[4], wParam) || !parseNumber(args[5], lParam))
+        return usage();
+    if (!PostMessageW(window, static_cast<UINT>(message), static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam))) {
+        error(L"PostMessageW failed");
+        return kUnreadable;
+    }
+    return kOk;
+}
+
+int answerMessageBox(HWND window, const std::wstring& text, const std::wstring& button) {
+    const int id = button == L"yes" ? IDYES : button == L"no" ? IDNO : button == L"cancel" ? IDCANCEL : 0;
+    if (!id) return usage();
+    for (HWND box : processWindowsOfClass(window, L"#32770")) {
+        for (HWND child : directChildren(box)) {
+            if (className(child) != L"Static" || windowText(child) != text) continue;
+            if (!PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0)) return kUnreadable;
+            return kOk;
+        }
+    }
+    error(L"no message box showing " + text);
+    return kNotFound;
+}
+
+int trayIconState(HWND window, const std::wstring& idText, Output& out) {
+    long long id = 0;
+    if (!parseNumber(idText, id)) return usage();
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = static_cast<UINT>(id);
+    // No flags: the icon is left as it is; the call fails only for an icon that is not there.
+    out.line(Shell_NotifyIconW(NIM_MODIFY, &data) ? "present" : "absent");
+    return kOk;
+}
+
+constexpr int kNoSuchVerb = -1;
+
+int runShellVerb(HWND window, const std::vector<std::wstring>& args, Output& out) {
+    const std::wstring& verb = args[1];
+    if ((verb == L"check" && args.size() == 5) || verb == L"select" ||
+        ((verb == L"rclick" || verb == L"dblclick") && args.size() == 4))
+        return listItemVerb(window, args);
+    if (verb == L"popup" && args.size() == 3) return readPopup(window, out);
+    if (verb == L"post" && args.size() == 6) return postMessage(window, args);
+    if (verb == L"answer" && args.size() == 5) return answerMessageBox(window, args[3], args[4]);
+    if (verb == L"tray" && args.size() == 4) return trayIconState(window, args[3], out);
+    return kNoSuchVerb;
 }
 
 int run(const std::vector<std::wstring>& args, Output& out) {
@@ -614,6 +886,9 @@ int run(const std::vector<std::wstring>& args, Output& out) {
     }
     if (verb == L"list" && args.size() == 3) return listRows(window, out);
     if (verb == L"threads" && args.size() == 3) return threadCount(window, out);
+    if (verb == L"resources" && args.size() == 3) return processResources(window, out);
+    if (verb == L"dialogs" && args.size() == 3) return processDialogs(window, out);
+    if (const int code = runShellVerb(window, args, out); code != kNoSuchVerb) return code;
     if (verb == L"command" && args.size() == 4) {
         wchar_t* end = nullptr;
         const unsigned long id = wcstoul(args[3].c_str(), &end, 10);
