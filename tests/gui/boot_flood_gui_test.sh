@@ -17,14 +17,14 @@ cleanup() {
   gui_stop_program || failures=$((failures + 1))
   gui_stop_devsim
   gui_restore_settings
-  "$here/../../scripts/lab-setup.sh" "$gui_build" --ld 3 --memu 3 --nox 3 >/dev/null || failures=$((failures + 1))
+  gui_lab_setup || failures=$((failures + 1))
 }
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 now_ms() { date +%s%3N; }
 
-"$here/../../scripts/lab-setup.sh" "$gui_build" --ld 3 --memu 3 --nox "$count" >/dev/null || { failures=1; exit 1; }
+gui_lab_setup --ld 3 --memu 3 --nox "$count" || { failures=1; exit 1; }
 gui_prepare_run boot_flood $'[mnq]\r\nmnqDefault=ys\r\nstartType=0\r\n'
 mkdir -p "$gui_run/adb"
 cp "$gui_build/lab/adb-files/"* "$gui_run/adb/"

@@ -209,3 +209,11 @@ gui_end_lab_instances() {
   timeout -k 5 60 "$gui_wine" taskkill /F /IM Nox.exe /IM MEmu.exe /IM dnplayer.exe </dev/null >/dev/null 2>&1
   return 0
 }
+
+# gui_lab_setup [--ld N --memu N --nox N]: installs that lab into the build's
+# prefix; with no counts the three of each that the other tests expect.
+gui_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+gui_lab_setup() {
+  [ $# -gt 0 ] || set -- --ld 3 --memu 3 --nox 3
+  "$gui_lib_dir/../../scripts/lab-setup.sh" "$gui_build" "$@" >/dev/null
+}

@@ -19,14 +19,14 @@ cleanup() {
   gui_restore_settings
   [ -n "$task_file" ] && rm -f "$task_file"
   # Back to the lab that the other tests expect.
-  "$here/../../scripts/lab-setup.sh" "$gui_build" --ld 3 --memu 3 --nox 3 >/dev/null || failures=$((failures + 1))
+  gui_lab_setup || failures=$((failures + 1))
 }
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 crlf() { printf '%s\r\n' "$@"; }
 
-"$here/../../scripts/lab-setup.sh" "$gui_build" --ld 3 --memu 4 --nox 3 >/dev/null || { failures=1; exit 1; }
+gui_lab_setup --ld 3 --memu 4 --nox 3 || { failures=1; exit 1; }
 gui_prepare_run run_plan ""
 crlf '[mnq]' mnqDefault=xy startType=0 taskType=1 taskMax=2 taskRunTime=0.1 taskRunWhile=0 >"$gui_settings"
 task_file="$(dirname "$(dirname "$gui_settings")")/task/xiaoyao.task.ini"
