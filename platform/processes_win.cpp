@@ -50,6 +50,24 @@ bool awaitOrEnd(const HiddenRun& run, int limitMs) {
     return false;
 }
 
+// Under Wine a new process that dies in its own start-up fails the call with
+// ERROR_INTERNAL_ERROR (measured: two starts in about 5,000 with twenty
+// threads starting tools at once). None of its code has run then, so starting
+// it again cannot run a command twice.
+constexpr int kStartTries = 3;
+
+bool createProcess(std::vector<wchar_t>& line, const wchar_t* folder, STARTUPINFOW& startup,
+                   PROCESS_INFORMATION& info) {
+    for (int attempt = 1;; ++attempt) {
+        // The call may write into the line, so each try gets it afresh.
+        std::vector<wchar_t> copy = line;
+        if (CreateProcessW(nullptr, copy.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                           folder, &startup, &info))
+            return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartTries) return false;
+    }
+}
+
 bool startHidden(const std::string& commandLine, const std::string& workingFolder, HiddenRun& run) {
     std::wstring line = widen(commandLine);
     std::vector<wchar_t> mutableLine(line.begin(), line.end());
@@ -62,10 +80,7 @@ bool startHidden(const std::string& commandLine, const std::string& workingFolde
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION info = {};
     // Suspended until it is in the job, so that nothing it starts escapes.
-    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                        nullptr, workingFolder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-        return false;
-    }
+    if (!createProcess(mutableLine, workingFolder.empty() ? nullptr : folder.c_str(), startup, info)) return false;
     run.process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
     run.job.reset(CreateJobObjectW(nullptr, nullptr));
