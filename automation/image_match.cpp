@@ -1,15 +1,5 @@
 #include "automation/image_match.h"
 
-std::string cutTemplate(const RgbaImage& screen, int x, int y, int x1, int y1) {
-    return encodePng(cropImage(screen, x, y, x1, y1));
-}
-
-std::string cutTemplate(const std::string& screenshotPng, int x, int y, int x1, int y1) {
-    RgbaImage screen;
-    if (!decodePng(screenshotPng, screen)) return "";
-    return cutTemplate(screen, x, y, x1, y1);
-}
-
 int matchDecodedRegion(const RgbaImage& screen, const std::string& templateBytes, int x, int y, int x1, int y1) {
     // A missing template reads as no bytes, and an empty region cuts to no
     // bytes: both must stay "not found", never "equal".

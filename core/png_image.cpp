@@ -97,3 +97,13 @@ std::string encodePng(const RgbaImage& image) {
     }
     return png;
 }
+
+std::string cutTemplate(const RgbaImage& screen, int x, int y, int x1, int y1) {
+    return encodePng(cropImage(screen, x, y, x1, y1));
+}
+
+std::string cutTemplate(const std::string& screenshotPng, int x, int y, int x1, int y1) {
+    RgbaImage screen;
+    if (!decodePng(screenshotPng, screen)) return "";
+    return cutTemplate(screen, x, y, x1, y1);
+}

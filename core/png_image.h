@@ -25,3 +25,9 @@ RgbaImage cropImage(const RgbaImage& image, int x, int y, int x1, int y1);
 
 // "" for an empty image.
 std::string encodePng(const RgbaImage& image);
+
+// The rectangle as template bytes, cropped and encoded as above: how the
+// screenshot assistant saves a template and how a script line's image test
+// cuts the screen it compares; "" when the rectangle holds no pixel.
+std::string cutTemplate(const RgbaImage& screen, int x, int y, int x1, int y1);
+std::string cutTemplate(const std::string& screenshotPng, int x, int y, int x1, int y1);

@@ -4,28 +4,26 @@
 
 #include <cstdlib>
 
+#include "automation/adb_batch_window.h"
+#include "automation/run_plan_window.h"
 #include "catalogue/instance_list.h"
+#include "device/apk_install_window.h"
+#include "device/package_window.h"
+#include "device/screenshot_window.h"
 #include "platform/codepage.h"
+#include "platform/window_table.h"
 #include "shell/boot_script_menu.h"
 #include "shell/image_button.h"
 #include "shell/instance_popup.h"
 #include "shell/main_window_commands.h"
 #include "shell/main_window_layout.h"
-#include "shell/menu_builder.h"
+#include "shell/plan_mode_menu.h"
 #include "shell/startup.h"
 #include "shell/switch_menu.h"
 
 namespace {
 
 constexpr const wchar_t* kClassName = L"MnqMainWindow";
-
-HFONT makeFont(const char* face, int points) {
-    HDC screen = GetDC(nullptr);
-    int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, platform::widen(face).c_str());
-}
 
 HICON loadIcon(HINSTANCE instance, int id, int size) {
     return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
@@ -52,8 +50,8 @@ bool MainWindow::create(HINSTANCE instance) {
     wc.lpszClassName = kClassName;
     if (!RegisterClassExW(&wc)) return false;
 
-    HMENU menuBar = buildMenu(kMenuBar, true);
-    popup.reset(buildMenu(kInstancePopup, false));
+    HMENU menuBar = platform::buildMenu(kMenuBar, true);
+    popup.reset(platform::buildMenu(kInstancePopup, false));
     // A fixed frame: the controls sit at fixed pixel positions.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     window = CreateWindowExW(0, kClassName, platform::widen(kMainWindowCaption).c_str(), style, CW_USEDEFAULT,
@@ -69,7 +67,7 @@ bool MainWindow::create(HINSTANCE instance) {
 
 void MainWindow::createControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    listFont.reset(makeFont(kListFontFace, kListFontPoints));
+    listFont.reset(platform::makeFont(kListFontFace, kListFontPoints));
 
     for (const ButtonLayout& button : kButtons) {
         createImageButton(window, button.id, button.caption, button.left, kButtonTop, kButtonWidth, kButtonHeight,
@@ -84,18 +82,7 @@ void MainWindow::createControls() {
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(asFont(listFont)), FALSE);
     listView.attach(list);
     ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-    int index = 0;
-    for (const ColumnLayout& layout : kInstanceColumns) {
-        std::wstring title = platform::widen(layout.title);
-        LVCOLUMNW column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-        column.fmt = layout.format;
-        column.cx = layout.width;
-        column.pszText = title.data();
-        column.iSubItem = index;
-        ListView_InsertColumn(list, index, &column);
-        ++index;
-    }
+    platform::addListColumns(list, kInstanceColumns);
 
     status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatusBar)), instance, nullptr);
@@ -200,12 +187,21 @@ void MainWindow::onCommand(int id) {
         case kCmdSimultaneousBoot: onSimultaneousBootMenu(); break;
         case kCmdCheckSelected: listView.setSelectedChecked(instanceList(), true); break;
         case kCmdUncheckSelected: listView.setSelectedChecked(instanceList(), false); break;
-        case kCmdViewPackage: break;     // the package viewer is not there yet
+        case kCmdBindInstances: onBindInstancesMenu(window); break;
+        case kCmdTimerConfig: onTimerConfigMenu(window); break;
+        case kCmdTimedMode: onTimedModeMenu(*this); break;
+        case kCmdCommandMode: onCommandModeMenu(*this); break;
+        case kCmdInterruptMode: onInterruptModeMenu(*this); break;
+        case kCmdPlanOff: onPlanOffMenu(*this); break;
+        case kCmdViewPackage: onViewPackageMenu(window); break;
         case kCmdScreenSnapshot: break;  // does nothing, on purpose
         case kCmdPowerOn: powerOnChecked(); break;
         case kCmdPowerOff: powerOffChecked(); break;
         case kCmdClone:
         case kCmdDelete: showSuspendedNotice(window); break;
+        case kCmdInstallApk: onInstallApkClicked(window); break;
+        case kCmdAdbBatch: onAdbBatchClicked(window); break;
+        case kCmdScreenshot: onScreenshotClicked(window); break;
         case kCmdApiHelp: openApiHelp(); break;
         default: break;
     }

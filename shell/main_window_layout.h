@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/window_table.h"
 #include "resources/resource.h"
 #include "shell/command_ids.h"
 
@@ -46,13 +47,7 @@ constexpr int kListHeight = 439;
 constexpr const char* kListFontFace = "宋体";
 constexpr int kListFontPoints = 9;
 
-struct ColumnLayout {
-    const char* title;
-    int width;
-    int format;
-};
-
-constexpr ColumnLayout kInstanceColumns[] = {
+constexpr platform::ColumnRow kInstanceColumns[] = {
     {"ID", 30, LVCFMT_LEFT},
     {"设备名", 100, LVCFMT_CENTER},
     {"模拟器备注", 180, LVCFMT_CENTER},
@@ -74,15 +69,8 @@ constexpr PaneLayout kStatusPanes[] = {
     {420, " 任务计划：无"},
 };
 
-// Menus: one row per item; level is the depth, id 0 opens a submenu made of
-// the deeper rows that follow, kSeparator draws a line.
-constexpr int kSeparator = -1;
-
-struct MenuRow {
-    int level;
-    const char* text;
-    int id;
-};
+using platform::kMenuSeparator;
+using platform::MenuRow;
 
 constexpr MenuRow kMenuBar[] = {
     {0, "模拟器配置", 0},
@@ -114,7 +102,7 @@ constexpr MenuRow kMenuBar[] = {
     {1, "关于qoz指令", kCmdAboutInstructions},
     {1, "关于运行计划", kCmdAboutRunPlan},
     {1, "关于澜拓群控", kCmdAbout},
-    {1, "-", kSeparator},
+    {1, "-", kMenuSeparator},
     {1, "加入我们", kCmdJoinUs},
 };
 
@@ -123,7 +111,7 @@ constexpr const char* kInstancePopupName = "模拟器右键菜单";
 constexpr MenuRow kInstancePopup[] = {
     {0, "勾选框选区域", kCmdCheckSelected},
     {0, "取消勾选区域", kCmdUncheckSelected},
-    {0, "-", kSeparator},
+    {0, "-", kMenuSeparator},
     {0, "查看当前包名", kCmdViewPackage},
     {0, "获取屏幕快照", kCmdScreenSnapshot},
 };

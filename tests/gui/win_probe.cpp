@@ -165,6 +165,30 @@ HWND firstDescendantOfClass(HWND parent, const wchar_t* wanted) {
     return search.found;
 }
 
+// The list view that the list verbs act on: the first one, or the one that
+// the environment variable WIN_PROBE_LIST numbers from 0 among the window's
+// list views in creation order.
+HWND chosenListView(HWND parent) {
+    wchar_t value[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"WIN_PROBE_LIST", value, 16);
+    int wanted = n > 0 && n < 16 ? _wtoi(value) : 0;
+    struct Search {
+        int left;
+        HWND found = nullptr;
+    } search{wanted};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            if (className(window) != WC_LISTVIEWW) return TRUE;
+            if (s.left-- > 0) return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Client-area position of a child, as layout tables give it.
 RECT childRect(HWND child) {
     RECT rect{};
@@ -499,7 +523,7 @@ int dump(HWND window, Output& out) {
 }
 
 int listRows(HWND window, Output& out) {
-    HWND list = firstDescendantOfClass(window, WC_LISTVIEWW);
+    HWND list = chosenListView(window);
     if (!list) {
         error(L"the window has no list view");
         return kNotFound;
@@ -554,8 +578,14 @@ int menuCommand(HWND window, const std::vector<std::wstring>& path) {
 
 int clickButton(HWND window, const std::wstring& caption) {
     for (HWND child : directChildren(window)) {
-        if (className(child) == WC_BUTTONW && windowText(child) == caption)
-            return postCommand(window, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED), reinterpret_cast<LPARAM>(child));
+        if (className(child) != WC_BUTTONW || windowText(child) != caption) continue;
+        // A check box changes its own state on a click; a notice alone would leave it as it was.
+        const LONG_PTR type = GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
+        if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) {
+            if (!PostMessageW(child, BM_CLICK, 0, 0)) return kUnreadable;
+            return kOk;
+        }
+        return postCommand(window, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED), reinterpret_cast<LPARAM>(child));
     }
     error(L"no button " + caption);
     return kNotFound;
@@ -743,7 +773,7 @@ bool setItemState(HWND list, const RemoteBuffer& buffer, int row, UINT state, UI
 }
 
 int listItemVerb(HWND window, const std::vector<std::wstring>& args) {
-    HWND list = firstDescendantOfClass(window, WC_LISTVIEWW);
+    HWND list = chosenListView(window);
     if (!list) {
         error(L"the window has no list view");
         return kNotFound;
@@ -851,6 +881,89 @@ int trayIconState(HWND window, const std::wstring& idText, Output& out) {
     return kOk;
 }
 
+// Verbs for the controls of tool windows, each named by its control id:
+//   win_probe rect CAPTION                 the window's outer rectangle: left top width height
+//   win_probe text CAPTION ID              the control's text
+//   win_probe items CAPTION ID             a combo box's items, one per line, then "picked N" (-1: none)
+//   win_probe pick CAPTION ID INDEX        picks a combo box item as a user does (the owner is told)
+//   win_probe type CAPTION ID TEXT         types TEXT into the control, one character message per character
+//   win_probe checked CAPTION ID           "1" or "0": a check box's state
+int windowRect(HWND window, Output& out) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    out.line(std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
+             " " + std::to_string(rect.bottom - rect.top));
+    return kOk;
+}
+
+HWND controlOf(HWND window, const std::wstring& idText) {
+    long long id = 0;
+    if (!parseNumber(idText, id)) return nullptr;
+    HWND control = GetDlgItem(window, static_cast<int>(id));
+    if (!control) error(L"no control " + idText);
+    return control;
+}
+
+int comboItems(HWND combo, Output& out) {
+    const auto count = send(combo, CB_GETCOUNT, 0, 0);
+    if (!count) return kUnreadable;
+    for (int i = 0; i < *count; ++i) {
+        const auto length = send(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (!length || *length < 0) return kUnreadable;
+        std::wstring text(static_cast<size_t>(*length) + 1, L'\0');
+        const auto got = send(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        if (!got || *got < 0) return kUnreadable;
+        text.resize(static_cast<size_t>(*got));
+        out.line(quoted(text));
+    }
+    out.line("picked " + std::to_string(send(combo, CB_GETCURSEL, 0, 0).value_or(-1)));
+    return kOk;
+}
+
+int pickComboItem(HWND window, HWND combo, const std::wstring& indexText) {
+    long long index = 0;
+    if (!parseNumber(indexText, index)) return usage();
+    const auto picked = send(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (!picked || *picked != index) {
+        error(L"no item " + indexText);
+        return kNotFound;
+    }
+    return postCommand(window, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+int typeText(HWND control, const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (!send(control, WM_CHAR, static_cast<WPARAM>(c), 1)) return kNoAnswer;
+    }
+    return kOk;
+}
+
+int runControlVerb(HWND window, const std::vector<std::wstring>& args, Output& out) {
+    const std::wstring& verb = args[1];
+    if (verb == L"rect" && args.size() == 3) return windowRect(window, out);
+    const bool known = (verb == L"text" || verb == L"items" || verb == L"checked") ? args.size() == 4
+                       : (verb == L"pick" || verb == L"type")                      ? args.size() == 5
+                                                                                   : false;
+    if (!known) return -1;
+    HWND control = controlOf(window, args[3]);
+    if (!control) return kNotFound;
+    if (verb == L"text") {
+        std::wstring text(kTextChars * 8, L'\0');
+        const auto got = send(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+        if (!got) return kUnreadable;
+        text.resize(static_cast<size_t>(*got));
+        out.line(quoted(text));
+        return kOk;
+    }
+    if (verb == L"items") return comboItems(control, out);
+    if (verb == L"checked") {
+        out.line(send(control, BM_GETCHECK, 0, 0).value_or(0) == BST_CHECKED ? "1" : "0");
+        return kOk;
+    }
+    if (verb == L"pick") return pickComboItem(window, control, args[4]);
+    return typeText(control, args[4]);
+}
+
 constexpr int kNoSuchVerb = -1;
 
 int runShellVerb(HWND window, const std::vector<std::wstring>& args, Output& out) {
@@ -889,6 +1002,7 @@ int run(const std::vector<std::wstring>& args, Output& out) {
     if (verb == L"resources" && args.size() == 3) return processResources(window, out);
     if (verb == L"dialogs" && args.size() == 3) return processDialogs(window, out);
     if (const int code = runShellVerb(window, args, out); code != kNoSuchVerb) return code;
+    if (const int code = runControlVerb(window, args, out); code != kNoSuchVerb) return code;
     if (verb == L"command" && args.size() == 4) {
         wchar_t* end = nullptr;
         const unsigned long id = wcstoul(args[3].c_str(), &end, 10);

@@ -10,7 +10,6 @@
 #include "platform/codepage.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_layout.h"
-#include "shell/menu_builder.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ std::vector<Item> itemsOf(HMENU menu) {
 
 TEST(InstancePopup, ItemsInOrder) {
     EXPECT_STREQ(kInstancePopupName, "模拟器右键菜单");
-    HMENU popup = buildMenu(kInstancePopup, false);
+    HMENU popup = platform::buildMenu(kInstancePopup, false);
     ASSERT_NE(popup, nullptr);
     const std::vector<Item> items = itemsOf(popup);
     const std::vector<Item> expected = {{"勾选框选区域", kCmdCheckSelected},
@@ -51,11 +50,15 @@ TEST(InstancePopup, ItemsInOrder) {
     ASSERT_EQ(items.size(), expected.size());
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].text, expected[i].text) << i;
-        if (expected[i].text != "-") EXPECT_EQ(items[i].id, expected[i].id) << i;
+        if (expected[i].text != "-") {
+            EXPECT_EQ(items[i].id, expected[i].id) << i;
+        }
     }
     // Ids 1 to 99 belong to the boot-script popup; the popup's own must lie elsewhere.
     for (const Item& item : items) {
-        if (item.text != "-") EXPECT_GT(item.id, 99) << item.text;
+        if (item.text != "-") {
+            EXPECT_GT(item.id, 99) << item.text;
+        }
     }
     DestroyMenu(popup);
 }

@@ -1,0 +1,3 @@
+#include "automation/adb_batch_window.h"
+
+void onAdbBatchClicked(HWND) {}

@@ -1,0 +1,3 @@
+#include "device/apk_install_window.h"
+
+void onInstallApkClicked(HWND) {}

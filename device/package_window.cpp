@@ -1,0 +1,3 @@
+#include "device/package_window.h"
+
+void onViewPackageMenu(HWND) {}

@@ -1,0 +1,3 @@
+#include "device/screenshot_window.h"
+
+void onScreenshotClicked(HWND) {}

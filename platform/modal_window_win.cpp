@@ -1,0 +1,146 @@
+#include "platform/modal_window.h"
+
+#include <utility>
+
+#include "platform/codepage.h"
+#include "platform/window_table.h"
+
+namespace platform {
+namespace {
+
+constexpr const wchar_t* kClassName = L"MnqToolWindow";
+constexpr int kWindowLeft = 50;
+constexpr int kWindowTop = 50;
+
+}  // namespace
+
+void PostedCalls::attach(HWND window, UINT onMessage) {
+    std::lock_guard<std::mutex> guard(lock);
+    target = window;
+    message = onMessage;
+}
+
+void PostedCalls::detach() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        target = nullptr;
+        dropped.swap(queue);
+    }
+}
+
+bool PostedCalls::post(std::function<void()> call) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!target) return false;
+    queue.push_back(std::move(call));
+    // One message for a batch: the window runs everything queued by then.
+    if (queue.size() == 1) PostMessageW(target, message, 0, 0);
+    return true;
+}
+
+void PostedCalls::runPending() {
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        due.swap(queue);
+    }
+    for (auto& call : due) call();
+}
+
+ModalWindow::~ModalWindow() {
+    if (window) DestroyWindow(window);
+}
+
+void ModalWindow::run(HWND owner, const char* caption, int width, int height) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    if (window || !registered) return;
+    controlFont.reset(makeFont("宋体", 9));
+    ownerWindow = owner;
+    ended = false;
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (!CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, widen(caption).c_str(), style, kWindowLeft, kWindowTop,
+                         width, height, owner, nullptr, GetModuleHandleW(nullptr), this))
+        return;
+    calls->attach(window, kMsgRunPostedCalls);
+    onCreate();
+    if (owner) EnableWindow(owner, FALSE);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+
+    MSG message;
+    while (!ended) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // The program is ending: the loop above ours must see the quit too.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got < 0) break;
+        if (window && IsDialogMessageW(window, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (window) {
+        if (owner) EnableWindow(owner, TRUE);
+        DestroyWindow(window);
+    }
+    if (owner) SetActiveWindow(owner);
+}
+
+void ModalWindow::close() {
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+LRESULT CALLBACK ModalWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<ModalWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<ModalWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self || !self->window) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
+}
+
+LRESULT ModalWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kMsgRunPostedCalls:
+            calls->runPending();
+            return 0;
+        case WM_COMMAND:
+            onCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_NOTIFY:
+            onNotify(*reinterpret_cast<const NMHDR*>(lParam));
+            return 0;
+        case WM_CLOSE:
+            if (!onCloseQuery()) return 0;
+            // The owner first: Wine re-enables it seconds late when the
+            // modal window goes before it.
+            if (ownerWindow) EnableWindow(ownerWindow, TRUE);
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            calls->detach();
+            ended = true;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            window = nullptr;
+            return 0;
+        default:
+            break;
+    }
+    LRESULT result = 0;
+    if (onMessage(message, wParam, lParam, result)) return result;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace platform
