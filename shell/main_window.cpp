@@ -7,17 +7,20 @@
 #include "automation/adb_batch_window.h"
 #include "automation/run_plan_window.h"
 #include "catalogue/instance_list.h"
+#include "catalogue/window_tiling.h"
 #include "device/apk_install_window.h"
 #include "device/package_window.h"
 #include "device/screenshot_window.h"
 #include "platform/codepage.h"
 #include "platform/window_table.h"
+#include "shell/about_windows.h"
 #include "shell/boot_script_menu.h"
 #include "shell/image_button.h"
 #include "shell/instance_popup.h"
 #include "shell/main_window_commands.h"
 #include "shell/main_window_layout.h"
 #include "shell/plan_mode_menu.h"
+#include "shell/relay_menu.h"
 #include "shell/startup.h"
 #include "shell/switch_menu.h"
 
@@ -203,6 +206,14 @@ void MainWindow::onCommand(int id) {
         case kCmdAdbBatch: onAdbBatchClicked(window); break;
         case kCmdScreenshot: onScreenshotClicked(window); break;
         case kCmdApiHelp: openApiHelp(); break;
+        case kCmdArrange: onArrangeClicked(); break;
+        case kCmdRelayConfig: onRelayConfigMenu(window); break;
+        case kCmdRelayOn: onRelayOnMenu(*this); break;
+        case kCmdRelayOff: onRelayOffMenu(*this); break;
+        case kCmdAboutInstructions: onAboutInstructionsMenu(window); break;
+        case kCmdAboutRunPlan: onAboutRunPlanMenu(window); break;
+        case kCmdAbout: onAboutMenu(window); break;
+        case kCmdJoinUs: onJoinUsMenu(window); break;
         default: break;
     }
 }
@@ -279,6 +290,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_COMMAND:
             onCommand(LOWORD(wParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam == kRelayHeartbeatTimerId) onRelayHeartbeatTimer(*this);
             return 0;
         case kMsgTrayIcon:
             onTrayIconEvent(window, lParam);

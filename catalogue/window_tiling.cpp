@@ -1,0 +1,3 @@
+#include "catalogue/window_tiling.h"
+
+void onArrangeClicked() {}
