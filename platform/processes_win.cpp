@@ -91,6 +91,38 @@ bool startHidden(const std::string& commandLine, const std::string& workingFolde
     return true;
 }
 
+// What cmd exits with when it could not start the program it was given; the
+// same start-up failure as above, one process further down.
+constexpr DWORD kCmdCouldNotStart = 9009;
+
+// A line that cmd runs as one program: no pipe or command separator outside
+// quotes, so that starting it again cannot repeat a part that did run. A GBK
+// trail byte that reads as "|" only makes this say no.
+bool singleProgramCmdLine(const std::string& line) {
+    if (line.rfind("cmd /c ", 0) != 0) return false;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '|' || c == '&')) return false;
+    }
+    return true;
+}
+
+// awaitOrEnd, and a single-program cmd line whose program could not start is
+// started again, as a start that failed in our own process is.
+bool awaitRun(HiddenRun& run, const std::string& commandLine, const std::string& workingFolder, int limitMs) {
+    for (int attempt = 1;; ++attempt) {
+        if (!awaitOrEnd(run, limitMs)) return false;
+        DWORD code = 0;
+        if (attempt == kStartTries || !GetExitCodeProcess(run.process.get(), &code) || code != kCmdCouldNotStart ||
+            !singleProgramCmdLine(commandLine))
+            return true;
+        HiddenRun again;
+        if (!startHidden(commandLine, workingFolder, again)) return true;
+        run = std::move(again);
+    }
+}
+
 DWORD WINAPI runBody(void* parameter) {
     std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(parameter));
     try {
@@ -122,10 +154,13 @@ BOOL CALLBACK visitWindow(HWND window, LPARAM param) {
 bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait, int limitMs) {
     HiddenRun run;
     if (!startHidden(commandLine, workingFolder, run)) return false;
-    if (wait) return awaitOrEnd(run, limitMs);
+    if (wait) return awaitRun(run, commandLine, workingFolder, limitMs);
     auto shared = std::make_shared<HiddenRun>(std::move(run));
+    auto watch = [shared, commandLine, workingFolder, limitMs] {
+        awaitRun(*shared, commandLine, workingFolder, limitMs);
+    };
     // Without a thread to watch it the caller waits; a run without a limit it may not have.
-    if (!startDetachedThread([shared, limitMs] { awaitOrEnd(*shared, limitMs); })) awaitOrEnd(*shared, limitMs);
+    if (!startDetachedThread(watch)) watch();
     return true;
 }
 
