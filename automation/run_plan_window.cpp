@@ -1,13 +1,158 @@
 #include "automation/run_plan_window.h"
 
+#include "automation/plan_window_rows.h"
+#include "automation/task_file.h"
+#include "catalogue/instance_list.h"
 #include "core/settings.h"
 #include "platform/modal_window.h"
 #include "platform/window_table.h"
 
 namespace {
 
+using platform::ColumnRow;
 using platform::ControlKind;
 using platform::ControlRow;
+
+bool isTicked(HWND checkBox) {
+    return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void tick(HWND checkBox) {
+    SendMessageW(checkBox, BM_SETCHECK, BST_CHECKED, 0);
+}
+
+// "运行计划"
+enum PlanControl : int {
+    kPlanLabel1 = 100,  // 标签1
+    kPlanList,          // 超级列表框_运行计划
+    kPlanSelectAll,     // 按钮_全选
+    kPlanRemove,        // 按钮_删除计划
+    kPlanAdd,           // 按钮_关闭
+    kPlanLabel2,        // 标签2
+    kPlanLimit,         // 编辑框_运行限制
+    kPlanAutoAdd,       // 选择框_新增加入
+    kPlanIndex,         // 标签3
+    kPlanReset,         // 按钮_重置
+};
+
+constexpr const char* kPlanCaption = "运行计划";
+constexpr int kPlanWidth = 450;
+constexpr int kPlanHeight = 445;
+
+constexpr ControlRow kPlanControls[] = {
+    {kPlanLabel1, ControlKind::Label, "请选择加入运行计划的模拟器：", 4, 0, 173, 27},
+    {kPlanList, ControlKind::CheckListView, "", 0, 28, 442, 315},
+    {kPlanSelectAll, ControlKind::Button, "全选", 8, 353, 56, 28},
+    {kPlanRemove, ControlKind::Button, "删除计划", 310, 353, 62, 28},
+    {kPlanAdd, ControlKind::Button, "加入计划", 375, 353, 62, 28},
+    {kPlanLabel2, ControlKind::Label, "模拟器同时开机限制：", 104, 363, 120, 15},
+    {kPlanLimit, ControlKind::Edit, "1", 223, 360, 30, 20},
+    {kPlanAutoAdd, ControlKind::CheckBox, "发现新模拟器立即加入计划", 7, 395, 177, 15},
+    {kPlanIndex, ControlKind::Label, "当前运行排序：0", 194, 395, 110, 15},
+    {kPlanReset, ControlKind::Button, "重置", 310, 390, 44, 24},
+};
+
+constexpr ColumnRow kPlanColumns[] = {
+    {"#", 35, LVCFMT_LEFT},
+    {"模拟器序号", 120, LVCFMT_CENTER},
+    {"模拟器备注", 120, LVCFMT_CENTER},
+    {"模拟器端口", 80, LVCFMT_CENTER},
+    {"运行计划", 80, LVCFMT_CENTER},
+};
+
+struct PlanBinding {
+    const char* value;  // of the instance's task-file key
+    const char* mark;
+};
+constexpr PlanBinding kAddToPlan{"1", kPlanMarkAdded};
+constexpr PlanBinding kRemoveFromPlan{"0", kPlanMarkRemoved};
+
+// Every value comes from the settings or the task file when the window opens
+// and goes back at once on each action; the task file is always the one of
+// the product selected at the moment of the call.
+class RunPlanWindow : public platform::ModalWindow {
+protected:
+    void onCreate() override { onRunPlanWindowCreated(); }
+
+    void onCommand(int id, int code) override {
+        if (id == kPlanLimit) {
+            if (code == EN_CHANGE) onPlanLimitChanged();
+            return;
+        }
+        if (code != BN_CLICKED) return;
+        switch (id) {
+            case kPlanAdd: bindTicked(kAddToPlan); break;
+            case kPlanRemove: bindTicked(kRemoveFromPlan); break;
+            case kPlanSelectAll: onPlanSelectAllClicked(); break;
+            case kPlanReset: onPlanResetClicked(); break;
+            case kPlanAutoAdd: onAutoAddClicked(); break;
+            default: break;
+        }
+    }
+
+    void onNotify(const NMHDR& header) override {
+        if (header.idFrom == kPlanList && header.code == NM_DBLCLK) onPlanListDoubleClicked();
+    }
+
+private:
+    HWND list() const { return control(kPlanList); }
+
+    void onRunPlanWindowCreated() {
+        platform::createControls(handle(), kPlanControls, font());
+        platform::addListColumns(list(), kPlanColumns);
+        if (readSetting("taskAutoAdd") == "1") tick(control(kPlanAutoAdd));
+        platform::setControlText(control(kPlanIndex), planIndexText(readTaskSetting("index")));
+        for (const PlanWindowRow& row : planWindowRows(instanceList().snapshot(), readTaskSetting)) {
+            const int item = platform::appendListRow(list(), row.cells[kPlanColumnNumber]);
+            for (int column = kPlanColumnName; column < kPlanColumnCount; ++column)
+                platform::setListCell(list(), item, column, row.cells[column]);
+        }
+        // Setting the text raises EN_CHANGE; it is not the user's change, and
+        // an unset "taskMax" must stay unset.
+        filling = true;
+        platform::setControlText(control(kPlanLimit), readSetting("taskMax"));
+        filling = false;
+    }
+
+    // onAddToPlanClicked and onRemoveFromPlanClicked. Ticks stay as they are;
+    // the main list and the plan list follow at the monitor's next cycle.
+    void bindTicked(const PlanBinding& binding) {
+        const int rows = ListView_GetItemCount(list());
+        for (int row = 0; row < rows; ++row) {
+            if (!platform::listRowChecked(list(), row)) continue;
+            writeTaskSetting(platform::listCell(list(), row, kPlanColumnName), binding.value);
+            platform::setListCell(list(), row, kPlanColumnMark, binding.mark);
+        }
+    }
+
+    void onPlanSelectAllClicked() {
+        const SelectAllStep step = selectAllStep(platform::controlText(control(kPlanSelectAll)));
+        platform::setControlText(control(kPlanSelectAll), step.nextCaption);
+        const int rows = ListView_GetItemCount(list());
+        for (int row = 0; row < rows; ++row) platform::setListRowChecked(list(), row, step.tick);
+    }
+
+    void onPlanListDoubleClicked() {
+        // The click before the double click has made the row under the pointer the focused one.
+        const int row = ListView_GetNextItem(list(), -1, LVNI_FOCUSED);
+        if (row < 0) return;
+        platform::setListRowChecked(list(), row, !platform::listRowChecked(list(), row));
+    }
+
+    void onPlanResetClicked() {
+        writeTaskSetting("index", "0");
+        platform::setControlText(control(kPlanIndex), planIndexText("0"));
+    }
+
+    void onAutoAddClicked() { writeSetting("taskAutoAdd", isTicked(control(kPlanAutoAdd)) ? "1" : "0"); }
+
+    void onPlanLimitChanged() {
+        // Nothing is validated: the tick reads the text as a number.
+        if (!filling) writeSetting("taskMax", platform::controlText(control(kPlanLimit)));
+    }
+
+    bool filling = false;
+};
 
 // "定时器配置"
 enum TimerControl : int {
@@ -30,26 +175,35 @@ constexpr ControlRow kTimerControls[] = {
     {kTimerSave, ControlKind::Button, "保存", 184, 72, 64, 32},
 };
 
+// Only "保存" stores anything; closing the window any other way drops the edits.
 class TimerConfigWindow : public platform::ModalWindow {
 protected:
-    void onCreate() override {
-        platform::createControls(handle(), kTimerControls, font());
-        platform::setControlText(control(kTimerRunTime), readSetting("taskRunTime"));
-        if (readSetting("taskRunWhile") == "1") SendMessageW(control(kTimerLoop), BM_SETCHECK, BST_CHECKED, 0);
-    }
+    void onCreate() override { onTimerConfigWindowCreated(); }
 
     void onCommand(int id, int code) override {
-        if (id != kTimerSave || code != BN_CLICKED) return;
+        if (id == kTimerSave && code == BN_CLICKED) onTimerConfigSaveClicked();
+    }
+
+private:
+    void onTimerConfigWindowCreated() {
+        platform::createControls(handle(), kTimerControls, font());
+        platform::setControlText(control(kTimerRunTime), readSetting("taskRunTime"));
+        if (readSetting("taskRunWhile") == "1") tick(control(kTimerLoop));
+    }
+
+    void onTimerConfigSaveClicked() {
         writeSetting("taskRunTime", platform::controlText(control(kTimerRunTime)));
-        const bool loop = SendMessageW(control(kTimerLoop), BM_GETCHECK, 0, 0) == BST_CHECKED;
-        writeSetting("taskRunWhile", loop ? "1" : "0");
+        writeSetting("taskRunWhile", isTicked(control(kTimerLoop)) ? "1" : "0");
         close();
     }
 };
 
 }  // namespace
 
-void onBindInstancesMenu(HWND) {}
+void onBindInstancesMenu(HWND owner) {
+    RunPlanWindow window;
+    window.run(owner, kPlanCaption, kPlanWidth, kPlanHeight);
+}
 
 void onTimerConfigMenu(HWND owner) {
     TimerConfigWindow window;

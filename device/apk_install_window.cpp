@@ -1,3 +1,284 @@
 #include "device/apk_install_window.h"
 
-void onInstallApkClicked(HWND) {}
+#include <commctrl.h>
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/emulator_kind.h"
+#include "catalogue/instance_list.h"
+#include "device/adb_device.h"
+#include "device/apk_install.h"
+#include "device/file_drop_target.h"
+#include "platform/codepage.h"
+#include "platform/handle.h"
+#include "platform/modal_window.h"
+#include "platform/processes.h"
+#include "platform/window_table.h"
+
+namespace {
+
+using platform::ColumnRow;
+using platform::ControlKind;
+using platform::ControlRow;
+using platform::MenuRow;
+
+// "批量安装APK"
+enum ApkControl : int {
+    kApkLabel1 = 100,  // 标签1
+    kApkFileList,      // 超级列表框1
+    kApkDropTarget,    // 拖放对象1
+    kApkLabel2,        // 标签2
+    kApkTargetList,    // 超级列表框_安装模拟器
+    kApkSelectAll,     // 按钮_全部勾选
+    kApkInstall,       // 按钮_安装APK
+    kApkSetAutorun,    // 菜单 > 设置自动运行
+    kApkClearAutorun,  // 菜单 > 取消自动运行
+};
+
+constexpr const char* kApkCaption = "批量安装APK";
+constexpr int kApkWidth = 525;
+constexpr int kApkHeight = 411;
+
+constexpr ControlRow kApkControls[] = {
+    {kApkLabel1, ControlKind::Label, "请拖入要安装的APK文件（仅支持.apk格式）", 8, 8, 256, 16},
+    {kApkFileList, ControlKind::ListView, "", 8, 32, 504, 128},
+    {kApkDropTarget, ControlKind::Hidden, "", 224, 112, 26, 26},
+    {kApkLabel2, ControlKind::Label, "请勾选需要安装的模拟器", 8, 165, 139, 17},
+    {kApkTargetList, ControlKind::CheckListView, "", 8, 184, 504, 152},
+    {kApkSelectAll, ControlKind::Button, "全选", 8, 344, 88, 32},
+    {kApkInstall, ControlKind::Button, "确定安装", 423, 344, 88, 32},
+};
+
+enum FileColumn : int { kFileNumber = 0, kFilePath = 1, kFileAutorun = 2, kFileStatus = 3 };
+constexpr ColumnRow kFileColumns[] = {
+    {"#", 30, LVCFMT_LEFT},
+    {"文件路径", 320, LVCFMT_LEFT},
+    {"自动运行", 75, LVCFMT_CENTER},
+    {"传送状态", 75, LVCFMT_CENTER},
+};
+
+enum TargetColumn : int { kTargetNumber = 0, kTargetName = 1, kTargetTitle = 2, kTargetPort = 3, kTargetStatus = 4 };
+constexpr ColumnRow kTargetColumns[] = {
+    {"ID", 30, LVCFMT_LEFT},
+    {"设备名", 100, LVCFMT_CENTER},
+    {"模拟器备注", 180, LVCFMT_CENTER},
+    {"设备端口", 90, LVCFMT_CENTER},
+    {"安装状态", 100, LVCFMT_CENTER},
+};
+
+// 菜单: only a right click on the file list shows it.
+constexpr MenuRow kApkMenu[] = {
+    {0, "设置自动运行", kApkSetAutorun},
+    {0, "取消自动运行", kApkClearAutorun},
+};
+
+constexpr const char* kAutorunMark = "√";
+constexpr const char* kSelectAll = "全选";
+constexpr const char* kClearAll = "取消全选";
+
+// Runs read on the window's UI thread and waits for its value; none once the
+// window is gone. Only the posted call holds the promise, so a call dropped
+// with the window breaks the future instead of leaving the caller waiting.
+template <typename T, typename Read>
+std::optional<T> askUi(platform::PostedCalls& calls, Read read) {
+    auto answer = std::make_shared<std::promise<T>>();
+    std::future<T> future = answer->get_future();
+    if (!calls.post([answer, read] { answer->set_value(read()); })) return std::nullopt;
+    answer.reset();
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return std::nullopt;
+    }
+}
+
+// The two lists as the install thread sees them: reads wait for the UI
+// thread, writes are posted to it. A window that is gone reads as empty.
+class PostedApkLists : public ApkInstallLists {
+public:
+    PostedApkLists(std::shared_ptr<platform::PostedCalls> calls, HWND files, HWND targets)
+        : calls(std::move(calls)), files(files), targets(targets) {}
+
+    int fileCount() override {
+        return askUi<int>(*calls, [list = files] { return ListView_GetItemCount(list); }).value_or(0);
+    }
+    std::string filePath(int row) override { return cell(files, row, kFilePath); }
+    void setFileStatus(int row, const std::string& text) override { setCell(files, row, kFileStatus, text); }
+    int targetCount() override {
+        return askUi<int>(*calls, [list = targets] { return ListView_GetItemCount(list); }).value_or(0);
+    }
+    bool targetTicked(int row) override {
+        return askUi<bool>(*calls, [list = targets, row] { return platform::listRowChecked(list, row); })
+            .value_or(false);
+    }
+    std::string targetPort(int row) override { return cell(targets, row, kTargetPort); }
+    void setTargetStatus(int row, const std::string& text) override { setCell(targets, row, kTargetStatus, text); }
+
+private:
+    std::string cell(HWND list, int row, int column) {
+        return askUi<std::string>(*calls, [list, row, column] { return platform::listCell(list, row, column); })
+            .value_or(std::string());
+    }
+    void setCell(HWND list, int row, int column, const std::string& text) {
+        calls->post([list, row, column, text] { platform::setListCell(list, row, column, text); });
+    }
+
+    std::shared_ptr<platform::PostedCalls> calls;
+    HWND files;
+    HWND targets;
+};
+
+// The install thread: one device controller for the whole run.
+void runInstallThread(std::shared_ptr<platform::PostedCalls> calls, HWND files, HWND targets, HWND button) {
+    AdbDevice device;
+    PostedApkLists lists(calls, files, targets);
+    installApksOnDevices(lists, [&device](const std::string& port, const std::string& path) {
+        device.attach("127.0.0.1", port);
+        device.installApk(path);
+    });
+    calls->post([button] { EnableWindow(button, TRUE); });
+}
+
+class ApkInstallWindow : public platform::ModalWindow {
+protected:
+    void onCreate() override { onApkWindowCreated(); }
+
+    void onCommand(int id, int code) override {
+        switch (id) {
+            case kApkSelectAll:
+                if (code == BN_CLICKED) onApkSelectAllClicked();
+                break;
+            case kApkInstall:
+                if (code == BN_CLICKED) onConfirmInstallClicked();
+                break;
+            case kApkSetAutorun: onSetAutorunMenu(); break;
+            case kApkClearAutorun: onClearAutorunMenu(); break;
+            default: break;
+        }
+    }
+
+    void onNotify(const NMHDR& header) override {
+        if (header.idFrom == kApkFileList && header.code == NM_RCLICK) onApkListRightClicked();
+    }
+
+    bool onCloseQuery() override { return onApkWindowCloseQuery(); }
+
+private:
+    HWND fileList() const { return control(kApkFileList); }
+    HWND targetList() const { return control(kApkTargetList); }
+    bool installing() const { return !IsWindowEnabled(control(kApkInstall)); }
+
+    void onApkWindowCreated() {
+        platform::createControls(handle(), kApkControls, font());
+        platform::addListColumns(fileList(), kFileColumns);
+        platform::addListColumns(targetList(), kTargetColumns);
+        popup.reset(platform::buildMenu(kApkMenu, false));
+        dropTarget = std::make_unique<FileDropTarget>(
+            fileList(), [this](const std::vector<std::wstring>& paths) { onApkFilesDropped(joinedPaths(paths)); });
+        // The registration must end while the list still exists.
+        SetWindowSubclass(fileList(), fileListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+
+        for (const InstanceRow& row : instanceList().snapshot()) {
+            if (row.cells[kColumnRunState] != "开机中") continue;
+            HWND list = targetList();
+            const int at = platform::appendListRow(list, std::to_string(ListView_GetItemCount(list) + 1));
+            platform::setListCell(list, at, kTargetName, row.cells[kColumnName]);
+            platform::setListCell(list, at, kTargetTitle, row.cells[kColumnTitle]);
+            platform::setListCell(list, at, kTargetPort, row.cells[kColumnAdbPort]);
+        }
+    }
+
+    // droppedPaths: the paths of one drop, joined by CR LF.
+    void onApkFilesDropped(const std::string& droppedPaths) {
+        HWND list = fileList();
+        for (const std::string& path : takenApkPaths(droppedPaths)) {
+            const int at = platform::appendListRow(list, std::to_string(ListView_GetItemCount(list) + 1));
+            platform::setListCell(list, at, kFilePath, path);
+        }
+    }
+
+    void onApkListRightClicked() {
+        apkContextRow = ListView_GetNextItem(fileList(), -1, LVNI_SELECTED);
+        if (apkContextRow == -1) return;
+        const bool marked = platform::listCell(fileList(), apkContextRow, kFileAutorun) == kAutorunMark;
+        EnableMenuItem(popup.get(), kApkSetAutorun, MF_BYCOMMAND | (marked ? MF_GRAYED : MF_ENABLED));
+        EnableMenuItem(popup.get(), kApkClearAutorun, MF_BYCOMMAND | (marked ? MF_ENABLED : MF_GRAYED));
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        // The window must be in front, or the popup stays open after a click elsewhere.
+        SetForegroundWindow(handle());
+        TrackPopupMenu(popup.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, handle(), nullptr);
+    }
+
+    void onSetAutorunMenu() {
+        if (apkContextRow >= 0) platform::setListCell(fileList(), apkContextRow, kFileAutorun, kAutorunMark);
+    }
+
+    void onClearAutorunMenu() {
+        if (apkContextRow >= 0) platform::setListCell(fileList(), apkContextRow, kFileAutorun, "");
+    }
+
+    void onApkSelectAllClicked() {
+        HWND button = control(kApkSelectAll);
+        HWND list = targetList();
+        const int rows = ListView_GetItemCount(list);
+        if (platform::controlText(button) == kSelectAll) {
+            for (int row = 0; row < rows; ++row) platform::setListRowChecked(list, row, true);
+            platform::setControlText(button, kClearAll);
+        } else {
+            platform::setControlText(button, kSelectAll);
+            for (int row = 0; row < rows; ++row) platform::setListRowChecked(list, row, false);
+        }
+    }
+
+    void onConfirmInstallClicked() {
+        if (getSelectedKindName() == kLdPlayerName) {
+            MessageBoxW(handle(), platform::widen("由于雷电模拟器对adb的支持效果不佳，目前尚未开通！").c_str(),
+                        platform::widen("提示").c_str(), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        HWND button = control(kApkInstall);
+        EnableWindow(button, FALSE);
+        const bool started = platform::startDetachedThread(
+            [calls = postedCalls(), files = fileList(), targets = targetList(), button] {
+                runInstallThread(calls, files, targets, button);
+            });
+        if (!started) EnableWindow(button, TRUE);
+    }
+
+    bool onApkWindowCloseQuery() {
+        if (!installing()) return true;
+        MessageBoxW(handle(), platform::widen("安装中，请勿关闭窗口").c_str(), L"", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+
+    static LRESULT CALLBACK fileListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR data) {
+        if (message == WM_DESTROY) {
+            reinterpret_cast<ApkInstallWindow*>(data)->dropTarget.reset();
+            RemoveWindowSubclass(list, fileListProc, id);
+        }
+        return DefSubclassProc(list, message, wParam, lParam);
+    }
+
+    static std::string joinedPaths(const std::vector<std::wstring>& paths) {
+        std::string joined;
+        for (size_t i = 0; i < paths.size(); ++i) joined += (i ? "\r\n" : "") + platform::narrowPath(paths[i]);
+        return joined;
+    }
+
+    std::unique_ptr<FileDropTarget> dropTarget;  // the file list's, while it exists
+    platform::UniqueMenu popup;
+    int apkContextRow = -1;  // the file row the popup items act on, -1: none
+};
+
+}  // namespace
+
+void onInstallApkClicked(HWND owner) {
+    ApkInstallWindow window;
+    window.run(owner, kApkCaption, kApkWidth, kApkHeight);
+}

@@ -1,7 +1,8 @@
 // MEmu player stand-in: "MEmu.exe NAME" runs machine NAME until its process
 // is ended: a frameless window titled with the machine's name_tag whose title
-// widget follows posted drags (press above the widget and drag down: narrower;
-// press inside: move by the drag), as the window tiling expects.
+// widget follows posted drags (press above the widget and drag down: narrower
+// by the drag's length; press inside: the window moves by the release point,
+// in the widget's coordinates), as the window tiling expects.
 #include "lab/lab_common.h"
 
 #include <algorithm>
@@ -28,9 +29,27 @@ void finishDrag(POINT releasedAt) {
         int newWidth = std::max<int>(kMinWidth, width - (releasedAt.y - pressedAt.y));
         SetWindowPos(frame, nullptr, 0, 0, newWidth, height * newWidth / width, SWP_NOMOVE | SWP_NOZORDER);
     } else {
-        SetWindowPos(frame, nullptr, r.left + releasedAt.x - pressedAt.x, r.top + releasedAt.y - pressedAt.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER);
+        // The release point, not its distance from the press, is how far the window goes.
+        SetWindowPos(frame, nullptr, r.left + releasedAt.x, r.top + releasedAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
+}
+
+// A dark bar with the machine's title, so that screenshots tell the windows apart.
+void paintTitle(HWND widget) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(widget, &ps);
+    RECT r;
+    GetClientRect(widget, &r);
+    HBRUSH bar = CreateSolidBrush(RGB(38, 50, 56));
+    FillRect(dc, &r, bar);
+    DeleteObject(bar);
+    wchar_t title[256] = {};
+    GetWindowTextW(GetParent(widget), title, 256);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    r.left += 8;
+    DrawTextW(dc, title, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    EndPaint(widget, &ps);
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
@@ -38,6 +57,12 @@ LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SIZE:
         if (!isTitle && titleWidget) MoveWindow(titleWidget, 0, 0, LOWORD(lp), kTitleHeight, TRUE);
+        break;
+    case WM_PAINT:
+        if (isTitle) {
+            paintTitle(window);
+            return 0;
+        }
         break;
     case WM_LBUTTONDOWN:
         if (isTitle) pressedAt = pointOf(lp), pressed = true;

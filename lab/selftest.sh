@@ -160,7 +160,7 @@ if find_window Qt5QWindowIcon memubox1; then
     for _ in $(seq 50); do [ "$(win "$probe" rect "$widget" | cut -d' ' -f3)" != "$width" ] && break; sleep 0.1; done
   done
   (( width <= 300 )) || fail "title widget still $width wide after the shrink drags"
-  win "$probe" drag "$widget" 5 5 105 55
+  win "$probe" drag "$widget" 5 5 100 50
   moved=""
   for _ in $(seq 50); do
     read -r l t _ _ <<<"$(win "$probe" rect "$widget")"

@@ -37,6 +37,26 @@ KindStyle styleOf(ControlKind kind) {
 // How far a drop-down list opens below its box.
 constexpr int kComboDropHeight = 200;
 
+// A drop-down list sizes its closed box after its font; the table gives the
+// height the box must have. The request is corrected by what the box then
+// measures: Wine adds 2 to the field height it is given.
+void fitClosedHeight(HWND combo, int height) {
+    const auto boxHeight = [combo] {
+        RECT box = {};
+        GetWindowRect(combo, &box);
+        return static_cast<int>(box.bottom - box.top);
+    };
+    const LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    if (field == CB_ERR) return;
+    int request = static_cast<int>(field);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int excess = boxHeight() - height;
+        if (excess == 0 || request - excess <= 0) return;
+        request -= excess;
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
+    }
+}
+
 }  // namespace
 
 bool createControls(HWND parent, const ControlRow* rows, size_t count, HFONT font) {
@@ -54,6 +74,7 @@ bool createControls(HWND parent, const ControlRow* rows, size_t count, HFONT fon
             continue;
         }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (row.kind == ControlKind::ComboList) fitClosedHeight(control, row.height);
         if (row.kind == ControlKind::ListView || row.kind == ControlKind::CheckListView) {
             DWORD extended = LVS_EX_FULLROWSELECT;
             if (row.kind == ControlKind::CheckListView) extended |= LVS_EX_CHECKBOXES;

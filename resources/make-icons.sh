@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Draws the window icon (128 x 128, 32 bits) and the nine 30 x 30 button
-# pictures with ImageMagick. The .ico files are committed; run this only to
-# change a picture.
+# Draws the window icon (128 x 128, 32 bits), the nine 30 x 30 button
+# pictures and the two 64 x 64 pictures of the information windows with
+# ImageMagick. The .ico files are committed; run this only to change a picture.
 set -eu
 cd "$(dirname "$0")/icons"
 
@@ -25,4 +25,11 @@ button install   -fill '#2e7d32' -draw 'rectangle 11,3 19,15' -draw 'polygon 5,1
 button adb       -fill '#263238' -draw 'roundrectangle 2,5 28,25 3,3' -stroke '#76ff03' -strokewidth 2 -draw 'line 7,11 12,15' -draw 'line 12,15 7,19' -draw 'line 14,20 22,20'
 button capture   -fill '#6a1b9a' -draw 'roundrectangle 2,8 28,26 3,3' -draw 'rectangle 9,4 21,9' -fill white -draw 'circle 15,17 15,11' -fill '#6a1b9a' -draw 'circle 15,17 15,14'
 button api       -fill none -stroke '#ef6c00' -strokewidth 3 -draw 'polyline 11,5 6,15 11,25' -draw 'polyline 19,5 24,15 19,25'
+# The 64 x 64 pictures of the information windows: an information symbol and two persons.
+picture() {  # name, draw commands...
+  local name=$1; shift
+  convert -size 64x64 xc:none "$@" -define icon:auto-resize=64 "$name.ico"
+}
+picture about_info   -fill '#1976d2' -draw 'circle 32,32 32,2' -fill white -draw 'circle 32,17 32,12' -draw 'roundrectangle 27,25 37,51 3,3'
+picture about_people -fill '#90a4ae' -draw 'circle 42,18 42,8' -draw 'ellipse 42,52 17,20 180,360' -fill '#1976d2' -draw 'circle 24,24 24,13' -draw 'ellipse 24,60 20,22 180,360'
 identify app.ico power_on.ico | head -3

@@ -13,5 +13,9 @@
 #define IDI_BUTTON_CAPTURE 108
 #define IDI_BUTTON_API 109
 
+// The pictures of the information windows under "更多...", 64 x 64.
+#define IDI_ABOUT_INFO 121
+#define IDI_ABOUT_PEOPLE 122
+
 // The window icon's file bytes, also served as favicon.ico.
 #define IDR_APP_ICON_FILE 201

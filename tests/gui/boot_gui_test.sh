@@ -22,8 +22,7 @@ cleanup() {
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-crlf() { printf '%s\r\n' "$@"; }
-settings() { crlf '[mnq]' "$@" >"$gui_settings"; }
+settings() { gui_crlf '[mnq]' "$@" >"$gui_settings"; }
 
 call() {
   local body
@@ -62,7 +61,7 @@ template_cut screen "$(gui_winpath "$gui_run/screen.png")" 1280 720 7 || fail "n
 template_cut cut "$(gui_winpath "$gui_run/screen.png")" 200 300 260 340 \
   "$(gui_winpath "$gui_run/imageTmp/mark.png")" || fail "no template cut"
 # After the last CR LF comes one more, empty line: six lines in all.
-crlf 'shell input tap 11 22' \
+gui_crlf 'shell input tap 11 22' \
      'qozDelay 200' \
      '   # not a line for adb' \
      'qozClickImage "imageTmp/absent.png|imageTmp/mark.png",3,"0,0,5,5|200,300,260,340","-1,-1|230,320","1"' \

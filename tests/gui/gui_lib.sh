@@ -37,6 +37,19 @@ gui_probe() {
   return "$rc"
 }
 
+# gui_wait_for SECONDS COMMAND...: polls until COMMAND succeeds; 1 when it never did.
+gui_wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# gui_crlf LINE...: the lines, each ended by CR LF, as the program's files have them.
+gui_crlf() { printf '%s\r\n' "$@"; }
+
 # gui_wait_window CAPTION SECONDS: polls until the window is visible.
 gui_wait_window() {
   local caption=$1 deadline=$((SECONDS + $2))

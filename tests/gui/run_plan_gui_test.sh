@@ -24,14 +24,13 @@ cleanup() {
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-crlf() { printf '%s\r\n' "$@"; }
 
 gui_lab_setup --ld 3 --memu 4 --nox 3 || { failures=1; exit 1; }
 gui_prepare_run run_plan ""
-crlf '[mnq]' mnqDefault=xy startType=0 taskType=1 taskMax=2 taskRunTime=0.1 taskRunWhile=0 >"$gui_settings"
+gui_crlf '[mnq]' mnqDefault=xy startType=0 taskType=1 taskMax=2 taskRunTime=0.1 taskRunWhile=0 >"$gui_settings"
 task_file="$(dirname "$(dirname "$gui_settings")")/task/xiaoyao.task.ini"
 mkdir -p "$(dirname "$task_file")"
-crlf '[mnq]' index=0 MEmu=1 MEmu_1=1 MEmu_2=1 MEmu_3=1 >"$task_file"
+gui_crlf '[mnq]' index=0 MEmu=1 MEmu_1=1 MEmu_2=1 MEmu_3=1 >"$task_file"
 mkdir -p "$gui_run/adb"
 cp "$gui_build/lab/adb-files/"* "$gui_run/adb/"
 launches="$WINEPREFIX/drive_c/lab/Microvirt/MEmu/launches.log"

@@ -25,7 +25,6 @@ cleanup() {
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-crlf() { printf '%s\r\n' "$@"; }
 
 # Ids and messages of the program (shell/command_ids.h, shell/main_window.h).
 cmd_check_selected=1021
@@ -39,15 +38,7 @@ msg_tray_icon=$((0x8000 + 5))
 tray_id=1
 question="是否最小化系统？"
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
+# gui_wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
 checks() { gui_probe list "$caption" 2>/dev/null | cut -f1 | tr -d '\n'; }
 checks_are() { [ "$(checks)" = "$1" ]; }
 popup_open() { gui_probe popup "$caption" >/dev/null 2>&1; }
@@ -60,7 +51,7 @@ visibility_is() { [ "$(gui_probe find "$caption" 2>/dev/null)" = "$1" ]; }
 expect_popup() {
   local label=$1 row=$2 want=$3 shot=${4:-} got=""
   gui_probe rclick "$caption" "$row" >/dev/null || { fail "$label: right click not posted"; return; }
-  if ! wait_for 15 popup_open; then
+  if ! gui_wait_for 15 popup_open; then
     fail "$label: no popup"
     return
   fi
@@ -68,16 +59,16 @@ expect_popup() {
   [ "$got" = "$want" ] || fail "$label: popup reads \"$got\", expected \"$want\""
   [ -n "$shot" ] && { gui_screenshot "$shot" || fail "no screenshot $shot"; }
   gui_probe post "$caption" "$wm_keydown" "$vk_escape" 0 >/dev/null
-  wait_for 10 popup_closed || fail "$label: the popup stayed open after Escape"
+  gui_wait_for 10 popup_closed || fail "$label: the popup stayed open after Escape"
 }
 
 # answer BUTTON: presses BUTTON of the close question, once it shows.
 answer() {
-  wait_for 15 gui_probe answer "$caption" "$question" "$1" 2>/dev/null || fail "no close question to answer $1"
+  gui_wait_for 15 gui_probe answer "$caption" "$question" "$1" 2>/dev/null || fail "no close question to answer $1"
 }
 
 gui_prepare_run shell_commands ""
-crlf '[mnq]' mnqDefault=xy startType=0 >"$gui_settings"
+gui_crlf '[mnq]' mnqDefault=xy startType=0 >"$gui_settings"
 mkdir -p "$gui_run/adb"
 cp "$gui_build/lab/adb-files/"* "$gui_run/adb/"
 hang_file="$gui_run/hang.txt"
@@ -99,10 +90,10 @@ expect_popup "rows selected, none checked" 0 \
 # Checking the selected rows goes through the model: the view shows it.
 gui_probe select "$caption" 0 1 >/dev/null
 gui_probe command "$caption" "$cmd_check_selected" >/dev/null
-wait_for 10 checks_are 110 || fail "check selected: checks $(checks), expected 110"
+gui_wait_for 10 checks_are 110 || fail "check selected: checks $(checks), expected 110"
 gui_probe select "$caption" 1 >/dev/null
 gui_probe command "$caption" "$cmd_uncheck_selected" >/dev/null
-wait_for 10 checks_are 100 || fail "uncheck selected: checks $(checks), expected 100"
+gui_wait_for 10 checks_are 100 || fail "uncheck selected: checks $(checks), expected 100"
 
 gui_probe select "$caption" >/dev/null
 expect_popup "a row checked, none selected" -1 \
@@ -111,13 +102,13 @@ expect_popup "a row checked, none selected" -1 \
 # A double click toggles the focused row's check box.
 gui_probe select "$caption" 2 >/dev/null
 gui_probe dblclick "$caption" 2 >/dev/null
-wait_for 10 checks_are 101 || fail "double click: checks $(checks), expected 101"
+gui_wait_for 10 checks_are 101 || fail "double click: checks $(checks), expected 101"
 gui_probe dblclick "$caption" 2 >/dev/null
-wait_for 10 checks_are 100 || fail "second double click: checks $(checks), expected 100"
+gui_wait_for 10 checks_are 100 || fail "second double click: checks $(checks), expected 100"
 
 # 开机 boots the two checked rows, 关机 closes them while the window answers.
 gui_probe check "$caption" 1 1 >/dev/null || fail "row 1 not checked"
-wait_for 10 checks_are 110 || fail "check verb: checks $(checks), expected 110"
+gui_wait_for 10 checks_are 110 || fail "check verb: checks $(checks), expected 110"
 gui_probe click "$caption" "开机" >/dev/null || fail "no button 开机"
 gui_wait_row "$caption" MEmu_1 $'\t正在开机中\t' 30 >/dev/null || fail "MEmu_1 never showed 正在开机中"
 gui_screenshot "$gui_build/screenshots/main_window_booting.png" || fail "no screenshot of the booting window"
@@ -151,33 +142,33 @@ echo "slowest of 10 answers while the closes waited: $slowest ms"
 [ "$(gui_probe tray "$caption" $((tray_id + 1)))" = absent ] || fail "the probe sees icons that are not there"
 gui_probe post "$caption" "$wm_close" 0 0 >/dev/null
 answer cancel
-wait_for 10 question_gone || fail "the close question stayed after cancel"
+gui_wait_for 10 question_gone || fail "the close question stayed after cancel"
 visibility_is visible || fail "cancel hid the window"
 # Yes: hidden, the icon stays; only its left click brings the window back.
 gui_probe post "$caption" "$wm_close" 0 0 >/dev/null
 answer yes
-wait_for 10 visibility_is hidden || fail "yes did not hide the window"
+gui_wait_for 10 visibility_is hidden || fail "yes did not hide the window"
 gui_program_alive || fail "yes ended the program"
 [ "$(gui_probe tray "$caption" "$tray_id")" = present ] || fail "the icon went with the hidden window"
 # Posted messages keep their order: the question shows once the right click was handled.
 gui_probe post "$caption" "$msg_tray_icon" "$tray_id" "$wm_rbuttonup" >/dev/null
 gui_probe post "$caption" "$wm_close" 0 0 >/dev/null
 answer yes
-wait_for 10 question_gone || fail "the close question stayed after yes"
+gui_wait_for 10 question_gone || fail "the close question stayed after yes"
 visibility_is hidden || fail "a right click on the icon showed the window"
 gui_probe post "$caption" "$msg_tray_icon" "$tray_id" "$wm_lbuttonup" >/dev/null
-wait_for 10 visibility_is visible || fail "a left click on the icon did not show the window"
+gui_wait_for 10 visibility_is visible || fail "a left click on the icon did not show the window"
 # No: the program ends.
 gui_probe post "$caption" "$wm_close" 0 0 >/dev/null
 answer no
 program_ended() { ! gui_program_alive; }
-wait_for 10 program_ended || fail "no did not end the program within 10 s"
+gui_wait_for 10 program_ended || fail "no did not end the program within 10 s"
 gui_program_pgid=""
 
 # No product selected: an empty list, nothing in the popup to work on.
 gui_end_lab_instances
 gui_wait_port_free 8088 30 || fail "port 8088 still taken"
-crlf '[mnq]' startType=0 >"$gui_settings"
+gui_crlf '[mnq]' startType=0 >"$gui_settings"
 gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl-empty.log"
 gui_wait_window "$caption" 90 || { failures=$((failures + 1)); exit 1; }
 [ -z "$(gui_probe list "$caption")" ] || fail "the list is not empty without a product"

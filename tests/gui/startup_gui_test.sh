@@ -34,7 +34,6 @@ cleanup() {
 trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
 trap 'failures=$((failures + 1)); exit 1' INT TERM
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-crlf() { printf '%s\r\n' "$@"; }
 
 # checked_items: the paths of the checked menu items, one per line, sorted.
 checked_items() {
@@ -82,7 +81,7 @@ export MNQ_LAB_HANG
 start_case() {
   gui_stop_program || fail "the program did not stop"
   [ -n "$listener_pid" ] || gui_wait_port_free 8088 30 || fail "port 8088 still taken"
-  if [ "$#" -gt 0 ]; then crlf '[mnq]' "$@" >"$gui_settings"; else rm -f "$gui_settings"; fi
+  if [ "$#" -gt 0 ]; then gui_crlf '[mnq]' "$@" >"$gui_settings"; else rm -f "$gui_settings"; fi
   gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl.log"
   gui_wait_window "$caption" 90
 }

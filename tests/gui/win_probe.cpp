@@ -3,7 +3,7 @@
 // see of it from outside the process, or sends it a command.
 //
 //   win_probe find CAPTION                  "visible" or "hidden"
-//   win_probe dump CAPTION                  caption, size, menu, children, list view, status bar
+//   win_probe dump CAPTION                  caption, size, menu, children, list view (WIN_PROBE_LIST), status bar
 //   win_probe menu CAPTION                  the menu tree alone (check marks, disabled items)
 //   win_probe list CAPTION                  one line per list-view row: 1|0, TAB, the cells
 //   win_probe command CAPTION ID            posts WM_COMMAND ID
@@ -479,7 +479,7 @@ int dump(HWND window, Output& out) {
     GetWindowRect(window, &outer);
     out.line("size " + std::to_string(outer.right - outer.left) + " " + std::to_string(outer.bottom - outer.top));
 
-    HWND list = firstDescendantOfClass(window, WC_LISTVIEWW);
+    HWND list = chosenListView(window);
     HWND statusBar = firstDescendantOfClass(window, STATUSCLASSNAMEW);
     const MenuRead menu = readMenuInProcess(window, list);
     if (!menu.ok) return kUnreadable;
@@ -735,7 +735,7 @@ int usage() {
 //   win_probe dblclick CAPTION ROW            posts a left double click there
 //   win_probe popup CAPTION                   the open popup menu of the window's process, as the menu verb prints it
 //   win_probe post CAPTION MSG WPARAM LPARAM  posts a message (numbers in C notation)
-//   win_probe answer CAPTION TEXT yes|no|cancel  presses a button of the process's message box showing TEXT
+//   win_probe answer CAPTION TEXT yes|no|cancel|ok  presses a button of the process's message box showing TEXT
 //   win_probe tray CAPTION ID                 "present" or "absent": whether NIM_MODIFY of the window's icon ID works
 bool parseNumber(const std::wstring& text, long long& value) {
     wchar_t* end = nullptr;
@@ -856,7 +856,11 @@ int postMessage(HWND window, const std::vector<std::wstring>& args) {
 }
 
 int answerMessageBox(HWND window, const std::wstring& text, const std::wstring& button) {
-    const int id = button == L"yes" ? IDYES : button == L"no" ? IDNO : button == L"cancel" ? IDCANCEL : 0;
+    const int id = button == L"yes"      ? IDYES
+                   : button == L"no"     ? IDNO
+                   : button == L"cancel" ? IDCANCEL
+                   : button == L"ok"     ? IDOK
+                                         : 0;
     if (!id) return usage();
     for (HWND box : processWindowsOfClass(window, L"#32770")) {
         for (HWND child : directChildren(box)) {
@@ -887,6 +891,7 @@ int trayIconState(HWND window, const std::wstring& idText, Output& out) {
 //   win_probe items CAPTION ID             a combo box's items, one per line, then "picked N" (-1: none)
 //   win_probe pick CAPTION ID INDEX        picks a combo box item as a user does (the owner is told)
 //   win_probe type CAPTION ID TEXT         types TEXT into the control, one character message per character
+//   win_probe settext CAPTION ID TEXT      replaces the control's text (WM_SETTEXT; an edit box tells its owner)
 //   win_probe checked CAPTION ID           "1" or "0": a check box's state
 int windowRect(HWND window, Output& out) {
     RECT rect{};
@@ -942,8 +947,8 @@ int runControlVerb(HWND window, const std::vector<std::wstring>& args, Output& o
     const std::wstring& verb = args[1];
     if (verb == L"rect" && args.size() == 3) return windowRect(window, out);
     const bool known = (verb == L"text" || verb == L"items" || verb == L"checked") ? args.size() == 4
-                       : (verb == L"pick" || verb == L"type")                      ? args.size() == 5
-                                                                                   : false;
+                       : (verb == L"pick" || verb == L"type" || verb == L"settext") ? args.size() == 5
+                                                                                    : false;
     if (!known) return -1;
     HWND control = controlOf(window, args[3]);
     if (!control) return kNotFound;
@@ -961,6 +966,10 @@ int runControlVerb(HWND window, const std::vector<std::wstring>& args, Output& o
         return kOk;
     }
     if (verb == L"pick") return pickComboItem(window, control, args[4]);
+    if (verb == L"settext") {
+        if (!send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[4].c_str())).value_or(0)) return kUnreadable;
+        return kOk;
+    }
     return typeText(control, args[4]);
 }
 
@@ -978,6 +987,20 @@ int runShellVerb(HWND window, const std::vector<std::wstring>& args, Output& out
     return kNoSuchVerb;
 }
 
+//   win_probe enabled CAPTION              "1" or "0": whether the window takes input (a modal window disables its owner)
+int windowEnabled(HWND window, Output& out) {
+    out.line(IsWindowEnabled(window) ? "1" : "0");
+    return kOk;
+}
+
+//   win_probe control-enabled CAPTION ID   "1" or "0": whether the control takes input
+int controlEnabled(HWND window, const std::wstring& idText, Output& out) {
+    HWND control = controlOf(window, idText);
+    if (!control) return kNotFound;
+    out.line(IsWindowEnabled(control) ? "1" : "0");
+    return kOk;
+}
+
 int run(const std::vector<std::wstring>& args, Output& out) {
     if (args.size() < 3) return usage();
     const std::wstring& verb = args[1];
@@ -990,6 +1013,8 @@ int run(const std::vector<std::wstring>& args, Output& out) {
         out.line(IsWindowVisible(window) ? "visible" : "hidden");
         return kOk;
     }
+    if (verb == L"enabled" && args.size() == 3) return windowEnabled(window, out);
+    if (verb == L"control-enabled" && args.size() == 4) return controlEnabled(window, args[3], out);
     if (verb == L"dump" && args.size() == 3) return dump(window, out);
     if (verb == L"menu" && args.size() == 3) {
         const MenuRead menu = readMenuInProcess(window, nullptr);

@@ -1,0 +1,42 @@
+// What one ADB batch run does, apart from its window: where the scripts lie,
+// the run's own lines, the status texts and one device runner's steps.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A run's lines, read once when the run starts. Shared by that run's runners
+// only and never changed: a later run reads the file again into a list of
+// its own. The list goes with the last runner that holds it.
+using BatchScriptLines = std::shared_ptr<const std::vector<std::string>>;
+
+// programFolder + "\adbscript", without a trailing backslash.
+std::string batchScriptFolder(const std::string& programFolder);
+// programFolder + "\adbscript\" + name + ".txt".
+std::string batchScriptPath(const std::string& programFolder, const std::string& name);
+
+// The text split at every CR LF pair (a lone LF or CR does not split); a
+// final CR LF gives a last, empty line, an empty text no line at all.
+BatchScriptLines batchScriptLines(const std::string& text);
+
+// The texts of a row's status cell.
+inline constexpr const char* kBatchStatusStarting = "正在解析";
+inline constexpr const char* kBatchStatusDone = "解析完成";
+// Shown before line (from 1) of count runs: the progress percentage and "%".
+std::string batchProgressText(size_t line, size_t count);
+
+// What a runner does to its row and its device; the window's runner hands in
+// the posted cell writes and a device controller, tests a recorder.
+struct BatchRunnerSteps {
+    std::function<void(const std::string& text)> showStatus;
+    std::function<void()> attach;
+    // Returns when the line is done; a line that fails says nothing.
+    std::function<void(const std::string& line)> runLine;
+};
+
+// "正在解析", attach, then for each line its percentage followed by the line
+// itself, then "解析完成". Every line runs, whatever the ones before did.
+void runBatchLines(const std::vector<std::string>& lines, const BatchRunnerSteps& steps);

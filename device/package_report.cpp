@@ -1,0 +1,43 @@
+#include "device/package_report.h"
+
+#include "core/text_utils.h"
+
+int collectCheckedPorts(const InstanceList& list, std::vector<std::string>& ports, std::vector<int>& rows) {
+    ports.clear();
+    rows.clear();
+    const std::vector<InstanceRow> snapshot = list.snapshot();
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        if (!snapshot[i].checked) continue;
+        ports.push_back(snapshot[i].cells[kColumnAdbPort]);
+        rows.push_back(static_cast<int>(i));
+    }
+    return static_cast<int>(ports.size());
+}
+
+std::optional<std::string> focusedComponentWord(const std::string& answer) {
+    const std::string record = textBetween(answer, "ActivityRecord{", "}");
+    size_t from = 0;
+    for (int part = 0; part < 2; ++part) {
+        const size_t blank = record.find(' ', from);
+        if (blank == std::string::npos) return std::nullopt;
+        from = blank + 1;
+    }
+    return record.substr(from, record.find(' ', from) - from);
+}
+
+std::string packageLine(const std::string& name, const std::string& title, const std::string& component) {
+    return name + "\t" + title + "\t" + component + "\r\n";
+}
+
+std::string packageReport(const InstanceList& list, const std::function<std::string(const std::string& port)>& ask) {
+    std::vector<std::string> ports;
+    std::vector<int> rows;
+    collectCheckedPorts(list, ports, rows);
+    std::string lines;
+    for (size_t k = 0; k < ports.size(); ++k) {
+        const std::optional<std::string> component = focusedComponentWord(ask(ports[k]));
+        if (!component) continue;
+        lines += packageLine(list.cell(rows[k], kColumnName), list.cell(rows[k], kColumnTitle), *component);
+    }
+    return lines;
+}
