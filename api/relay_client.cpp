@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "api/arg_block.h"
 #include "api/socket_object.h"
@@ -29,14 +30,21 @@ using State = RelayClient::State;
 constexpr int kSourceSocket = 1;
 constexpr int kTargetSocket = 2;
 
-// The two sockets of one tunnel, shared by its two pipes: the first pipe to
-// see its receive fail closes both, the other then ends without closing.
+// The two sockets of one tunnel, shared by its two pipes. The first pipe to
+// stop tells the other; the last one closes both sockets, so that neither is
+// closed while its partner may still use the number, which a new socket can
+// get at once.
 struct TunnelEnd {
-    std::atomic<bool> closed{false};
+    std::atomic<bool> ending{false};
+    std::atomic<int> pipes{2};
 };
 
-void closeTunnel(SocketObject& sockets, TunnelEnd& end, int first, int second) {
-    if (end.closed.exchange(true)) return;
+// How often a pipe waiting for bytes looks whether its partner has stopped.
+constexpr int kPartnerCheckMs = 200;
+
+void endPipe(SocketObject& sockets, TunnelEnd& end, int first, int second) {
+    end.ending.store(true);
+    if (end.pipes.fetch_sub(1) != 1) return;
     sockets.closeSocket(first);
     sockets.closeSocket(second);
 }
@@ -46,10 +54,13 @@ void pipeBytes(SocketObject& sockets, ArgBlock block, std::shared_ptr<TunnelEnd>
     const int target = unpackInt(block, kTargetSocket, true);
     block.elements.clear();
     std::string bytes;
-    // The flag narrows the time in which a socket closed by the partner, and
-    // perhaps already reused, could still be read here.
-    while (!end->closed.load() && sockets.receiveBytes(source, bytes)) sockets.sendBytes(target, bytes);
-    closeTunnel(sockets, *end, source, target);
+    std::vector<int> ready;
+    while (!end->ending.load()) {
+        if (!sockets.waitReadable({source}, kPartnerCheckMs, ready)) break;
+        if (ready.empty()) continue;
+        if (!sockets.receiveBytes(source, bytes) || !sockets.sendBytes(target, bytes)) break;
+    }
+    endPipe(sockets, *end, source, target);
 }
 
 bool startPipe(const std::shared_ptr<State>& state, int source, int target, const std::shared_ptr<TunnelEnd>& end) {
@@ -80,11 +91,12 @@ void openRelaySession(const std::shared_ptr<State>& state, int port) {
     auto end = std::make_shared<TunnelEnd>();
     // pipeLocalToRelay, then pipeRelayToLocal.
     if (!startPipe(state, local, remote, end)) {
-        closeTunnel(sockets, *end, local, remote);
+        sockets.closeSocket(local);
+        sockets.closeSocket(remote);
         return;
     }
-    // Without its partner the first pipe would wait for ever: closing ends it.
-    if (!startPipe(state, remote, local, end)) closeTunnel(sockets, *end, local, remote);
+    // Without its partner the first pipe ends as if the partner had stopped.
+    if (!startPipe(state, remote, local, end)) endPipe(sockets, *end, local, remote);
 }
 
 void runRelayControl(const std::shared_ptr<State>& state, int controlSocket) {
