@@ -56,11 +56,11 @@ bool awaitOrEnd(const HiddenRun& run, int limitMs) {
 // it again cannot run a command twice.
 constexpr int kStartTries = 3;
 
-bool createProcess(std::vector<wchar_t>& line, const wchar_t* folder, STARTUPINFOW& startup,
+bool createProcess(const std::wstring& line, const wchar_t* folder, STARTUPINFOW& startup,
                    PROCESS_INFORMATION& info) {
     for (int attempt = 1;; ++attempt) {
         // The call may write into the line, so each try gets it afresh.
-        std::vector<wchar_t> copy = line;
+        std::wstring copy = line;
         if (CreateProcessW(nullptr, copy.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
                            folder, &startup, &info))
             return true;
@@ -69,9 +69,7 @@ bool createProcess(std::vector<wchar_t>& line, const wchar_t* folder, STARTUPINF
 }
 
 bool startHidden(const std::string& commandLine, const std::string& workingFolder, HiddenRun& run) {
-    std::wstring line = widen(commandLine);
-    std::vector<wchar_t> mutableLine(line.begin(), line.end());
-    mutableLine.push_back(L'\0');
+    const std::wstring line = widen(commandLine);
     const std::wstring folder = widen(workingFolder);
 
     STARTUPINFOW startup = {};
@@ -80,7 +78,7 @@ bool startHidden(const std::string& commandLine, const std::string& workingFolde
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION info = {};
     // Suspended until it is in the job, so that nothing it starts escapes.
-    if (!createProcess(mutableLine, workingFolder.empty() ? nullptr : folder.c_str(), startup, info)) return false;
+    if (!createProcess(line, workingFolder.empty() ? nullptr : folder.c_str(), startup, info)) return false;
     run.process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
     run.job.reset(CreateJobObjectW(nullptr, nullptr));

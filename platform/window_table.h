@@ -15,7 +15,7 @@ enum class ControlKind {
     Button,
     CheckBox,
     Edit,           // one line
-    MultiLineEdit,  // with both scroll bars, read-only to the user's typing only by its owner's choice
+    MultiLineEdit,  // with both scroll bars
     ComboList,      // a drop-down list: the user picks, never types
     ListView,       // report view
     CheckListView,  // report view with a check box on every row
