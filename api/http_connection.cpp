@@ -150,9 +150,10 @@ std::string HttpConnection::getPath() const {
 }
 
 std::string HttpConnection::getExtension() const {
-    if (requestPath.empty() || isDirectory()) return {};
     std::size_t dot = requestPath.rfind('.');
-    if (dot == std::string::npos) return {};
+    // Without a dot there is no extension, folder or not: no need to ask the
+    // file system, which every API reply would otherwise do.
+    if (dot == std::string::npos || isDirectory()) return {};
     return requestPath.substr(dot + 1);
 }
 

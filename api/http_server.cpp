@@ -23,6 +23,11 @@ using Clock = std::chrono::steady_clock;
 // accept thread alone.
 class SilentConnections {
 public:
+    struct Entry {
+        int socket;
+        Clock::time_point since;
+    };
+
     SilentConnections(SocketObject& sockets, const HttpServerLimits& limits) : sockets(sockets), limits(limits) {}
     ~SilentConnections() {
         for (const Entry& e : entries) sockets.closeSocket(e.socket);
@@ -43,15 +48,21 @@ public:
     }
 
     // Takes the entries of the sorted ready sockets out of the set and returns them.
-    std::vector<int> takeReady(const std::vector<int>& sortedReady) {
-        std::vector<int> taken;
+    std::vector<Entry> takeReady(const std::vector<int>& sortedReady) {
+        std::vector<Entry> taken;
         auto isReady = [&](const Entry& e) {
             if (!std::binary_search(sortedReady.begin(), sortedReady.end(), e.socket)) return false;
-            taken.push_back(e.socket);
+            taken.push_back(e);
             return true;
         };
         entries.erase(std::remove_if(entries.begin(), entries.end(), isReady), entries.end());
         return taken;
+    }
+
+    // A taken entry that had nothing to read after all goes back in its place.
+    void putBack(const Entry& entry) {
+        auto notLater = [](const Entry& e, Clock::time_point since) { return e.since <= since; };
+        entries.insert(std::lower_bound(entries.begin(), entries.end(), entry.since, notLater), entry);
     }
 
     void closeExpired() {
@@ -72,10 +83,6 @@ public:
     }
 
 private:
-    struct Entry {
-        int socket;
-        Clock::time_point since;
-    };
     std::chrono::milliseconds idleTimeout() const { return std::chrono::milliseconds(limits.idleTimeoutMs); }
 
     SocketObject& sockets;
@@ -102,8 +109,8 @@ struct HttpServer::State {
     // when the workers are to end.
     std::mutex mutex;
     std::condition_variable work;
-    // Sockets with a request to read, waiting for a worker.
-    std::deque<int> queued;
+    // Sockets with their first receive, waiting for a worker.
+    std::deque<std::pair<int, std::string>> queued;
     // Started by the accept thread as needed, joined by stop(). A worker ends
     // only then, so that a flood of requests costs no thread starts.
     std::vector<platform::JoinableThread> workers;
@@ -114,18 +121,10 @@ struct HttpServer::State {
 namespace {
 
 // One request: the first receive goes to the callback, which answers and
-// closes; a peer that left before sending anything is closed here.
-void serveRequest(HttpServer::State& state, int socket) {
-    // Set here, not on accept, so that a flood of silent connections costs the
-    // accept thread as few calls as can be. Winsock hands on the listener's
-    // non-blocking mode; the timeouts bound a peer that stops reading the reply.
-    state.sockets.setBlocking(socket, true);
-    state.sockets.setTimeouts(socket, state.limits.idleTimeoutMs);
-    std::string data;
-    if (!state.sockets.receiveBytes(socket, data)) {
-        state.sockets.closeSocket(socket);
-        return;
-    }
+// closes. The socket keeps the listener's non-blocking mode: its sends wait
+// for room only up to the socket object's limit, so a peer that stops reading
+// cannot hold the worker, and no per-connection option costs a call.
+void serveRequest(HttpServer::State& state, int socket, const std::string& data) {
     ArgBlock block =
         packArgBlock({packInt(socket), packBytes(data), packInt(static_cast<std::int32_t>(data.size()))});
     try {
@@ -141,17 +140,17 @@ void runWorker(std::shared_ptr<HttpServer::State> state) {
     for (;;) {
         state->work.wait(lock, [&] { return !state->queued.empty() || state->endWorkers; });
         if (state->queued.empty()) return;
-        const int socket = state->queued.front();
+        const auto [socket, data] = std::move(state->queued.front());
         state->queued.pop_front();
         ++state->busyWorkers;
         lock.unlock();
-        serveRequest(*state, socket);
+        serveRequest(*state, socket, data);
         lock.lock();
         --state->busyWorkers;
     }
 }
 
-void handToWorker(const std::shared_ptr<HttpServer::State>& state, int socket) {
+void handToWorker(const std::shared_ptr<HttpServer::State>& state, int socket, std::string data) {
     std::unique_lock<std::mutex> lock(state->mutex);
     const HttpServerLimits& limits = state->limits;
     const int freeWorkers = static_cast<int>(state->workers.size()) - state->busyWorkers;
@@ -172,8 +171,25 @@ void handToWorker(const std::shared_ptr<HttpServer::State>& state, int socket) {
         state->sockets.closeSocket(socket);
         return;
     }
-    state->queued.push_back(socket);
+    state->queued.emplace_back(socket, std::move(data));
     state->work.notify_one();
+}
+
+// The first receive of a connection, read here so that a worker only answers;
+// false when nothing has arrived yet. A peer that left is closed.
+bool receiveRequest(const std::shared_ptr<HttpServer::State>& state, int socket) {
+    std::string data;
+    switch (state->sockets.receiveAvailable(socket, data)) {
+    case SocketObject::Received::data:
+        handToWorker(state, socket, std::move(data));
+        return true;
+    case SocketObject::Received::closed:
+        state->sockets.closeSocket(socket);
+        return true;
+    case SocketObject::Received::nothingYet:
+        break;
+    }
+    return false;
 }
 
 // Every connection that is new or still silent is one entry of a single wait,
@@ -194,7 +210,9 @@ void acceptConnections(std::shared_ptr<HttpServer::State> state) {
         }
         if (state->stopping) return;
         std::sort(ready.begin(), ready.end());
-        for (int socket : silent.takeReady(ready)) handToWorker(state, socket);
+        for (const auto& entry : silent.takeReady(ready)) {
+            if (!receiveRequest(state, entry.socket)) silent.putBack(entry);
+        }
         if (std::binary_search(ready.begin(), ready.end(), listener)) {
             int accepted = 0;
             // The listener does not block: take what is pending, at most one
@@ -202,7 +220,9 @@ void acceptConnections(std::shared_ptr<HttpServer::State> state) {
             for (; accepted < state->limits.maxWaitingConnections; ++accepted) {
                 int client = sockets.acceptClient(listener);
                 if (client <= 0) break;
-                silent.add(client);
+                // Most clients send their request with the connect: try it
+                // before paying for another wait.
+                if (!receiveRequest(state, client)) silent.add(client);
             }
             // Readable but nothing to accept: out of handles, say. Do not spin.
             if (accepted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,6 +1,7 @@
 // The local HTTP server's transport: a listening socket, one thread that
-// waits on every connection still silent, and a bounded set of worker threads
-// that each hand one received request to the request callback.
+// accepts, waits on every connection still silent and reads each first
+// receive, and a bounded set of worker threads that each hand one received
+// request to the request callback.
 #pragma once
 
 #include <memory>
@@ -28,7 +29,8 @@ int startHttpServer(int port, HttpRequestCallback callback, const std::string& w
 void parseRequestBlock(ArgBlock& block, HttpConnection& connection);
 
 struct HttpServerLimits {
-    // A connection that brings no request for this long is closed.
+    // A connection that brings no request for this long is closed. (A reply
+    // that the peer stops reading is bounded by the socket object's send wait.)
     int idleTimeoutMs = 30000;
     // Silent connections cost no thread; when this many wait, a new one
     // closes the one that has been silent longest.

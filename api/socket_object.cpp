@@ -41,7 +41,7 @@ bool failAddress(std::string* address, int* port) {
 
 }  // namespace
 
-SocketObject::SocketObject() : startupResult(initSocketObject()) {}
+SocketObject::SocketObject(int sendWaitMs) : startupResult(initSocketObject()), sendWaitMs(sendWaitMs) {}
 
 SocketObject::~SocketObject() {
     finalizeSocketObject();
@@ -101,8 +101,10 @@ bool SocketObject::sendBytes(int socket, const std::string& bytes) {
 bool SocketObject::sendBuffer(int socket, const char* data, int length) {
     int sent = 0;
     while (length > sent) {
-        auto n = send(handleOf(socket), data + sent, length - sent, socket_platform::kSendFlags);
+        const Handle s = handleOf(socket);
+        auto n = send(s, data + sent, length - sent, socket_platform::kSendFlags);
         if (n < 0 && socket_platform::interrupted()) continue;
+        if (n < 0 && socket_platform::wouldBlock() && socket_platform::waitWritable(s, sendWaitMs)) continue;
         if (n <= 0) return false;
         sent += static_cast<int>(n);
     }
@@ -135,6 +137,18 @@ bool SocketObject::receiveBuffer(int socket, char* buffer, int length, int& coun
     if (n <= 0) return false;
     count = static_cast<int>(n);
     return true;
+}
+
+SocketObject::Received SocketObject::receiveAvailable(int socket, std::string& bytes) {
+    bytes.assign(kReceiveLimit, '\0');
+    long n;
+    do {
+        n = recv(handleOf(socket), bytes.data(), kReceiveLimit, 0);
+    } while (n < 0 && socket_platform::interrupted());
+    const bool nothingYet = n < 0 && socket_platform::wouldBlock();
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (n > 0) return Received::data;
+    return nothingYet ? Received::nothingYet : Received::closed;
 }
 
 int SocketObject::acceptClient(int socket) {

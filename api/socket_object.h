@@ -12,7 +12,7 @@
 class SocketObject {
 public:
     // Starts Windows Sockets (version 2 requested); failure is kept in startupResult.
-    SocketObject();
+    explicit SocketObject(int sendWaitMs = kSendWaitMs);
     // Ends Windows Sockets when it was started.
     virtual ~SocketObject();
     SocketObject(const SocketObject&) = delete;
@@ -24,13 +24,20 @@ public:
     // On a non-blocking socket waits up to 15 s for the connection.
     bool connectSocket(int socket, const std::string& address, int port);
     virtual bool closeSocket(int socket);
-    // Sends the whole block; false when a send fails part way.
+    // Sends the whole block; false when a send fails part way. On a
+    // non-blocking socket a send that finds no room waits for it up to
+    // sendWaitMs, so a peer that stops reading fails the send.
     virtual bool sendBytes(int socket, const std::string& bytes);
     bool sendBuffer(int socket, const char* data, int length);
     bool listenSocket(int socket);
     // One receive of at most kReceiveLimit bytes; false on close or error.
     bool receiveBytes(int socket, std::string& bytes);
     bool receiveBuffer(int socket, char* buffer, int length, int& count);
+    enum class Received { data, nothingYet, closed };
+    // One receive of at most kReceiveLimit bytes that never waits on a
+    // non-blocking socket: nothingYet when no byte has arrived, closed on the
+    // peer's close or an error (bytes empty then).
+    Received receiveAvailable(int socket, std::string& bytes);
     // 0 when there is no new socket.
     int acceptClient(int socket);
     // Waits until one of sockets can be read or accepted on without blocking
@@ -49,9 +56,11 @@ public:
 
     static constexpr int kReceiveLimit = 8192;
     static constexpr int kConnectWaitSeconds = 15;
+    static constexpr int kSendWaitMs = 30000;
 
     // WSAStartup's return code, 0 when Windows Sockets was started; written once.
     const int startupResult;
+    const int sendWaitMs;
 
 private:
     static int initSocketObject();

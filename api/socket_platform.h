@@ -52,6 +52,10 @@ inline bool connectPending() {
     return WSAGetLastError() == WSAEWOULDBLOCK;
 }
 
+inline bool wouldBlock() {
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
 inline bool closeHandle(Handle s) {
     return closesocket(s) == 0;
 }
@@ -136,12 +140,20 @@ inline bool connectPending() {
     return errno == EINPROGRESS;
 }
 
+inline bool wouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
 inline bool closeHandle(Handle s) {
     return close(s) == 0;
 }
 
+// Winsock hands the listener's non-blocking mode on to the accepted socket;
+// Linux does not, so it is passed on here.
 inline Handle acceptHandle(Handle listener, sockaddr* peer, socklen_t* size) {
-    return accept4(listener, peer, size, SOCK_CLOEXEC);
+    const int listenerFlags = fcntl(listener, F_GETFL, 0);
+    const int nonBlocking = listenerFlags >= 0 && (listenerFlags & O_NONBLOCK) ? SOCK_NONBLOCK : 0;
+    return accept4(listener, peer, size, SOCK_CLOEXEC | nonBlocking);
 }
 
 inline bool setNonBlocking(Handle s, bool nonBlocking) {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -24,14 +25,14 @@ void createTaskFolder(const std::string& base) {
 
 }  // namespace
 
-TaskFile::TaskFile(std::string key) : kindKey(std::move(key)) {}
+TaskFile::TaskFile(std::string key) : kindKey(std::move(key)), base(perUserFolder()) {}
 
 TaskFile TaskFile::selected() {
     return TaskFile(getSelectedKindKey());
 }
 
 std::string TaskFile::path() const {
-    return perUserFolder() + "brelon\\task\\" + kindKey + ".task.ini";
+    return base + "brelon\\task\\" + kindKey + ".task.ini";
 }
 
 std::string TaskFile::read(const std::string& key) const {
@@ -39,17 +40,26 @@ std::string TaskFile::read(const std::string& key) const {
 }
 
 std::string TaskFile::readOr(const std::string& key, const std::string& fallback) const {
-    const std::string base = perUserFolder();
     std::lock_guard<std::mutex> lock(taskFileMutex);
     if (!platform::fileExists(base + "brelon\\task")) createTaskFolder(base);
     return platform::readIniValueOr(path(), kSection, key, fallback);
 }
 
 void TaskFile::write(const std::string& key, const std::string& value) const {
-    const std::string base = perUserFolder();
     std::lock_guard<std::mutex> lock(taskFileMutex);
     if (!platform::fileExists(base + "brelon\\task")) createTaskFolder(base);
     platform::writeIniValue(path(), kSection, key, value);
+}
+
+TaskFile RecentTaskFile::get() {
+    const std::uint64_t now = platform::monotonicMs();
+    const std::string key = getSelectedKindKey();
+    std::lock_guard<std::mutex> guard(lock);
+    if (!file || file->key() != key || now - madeMs >= kReuseMs) {
+        file.emplace(key);
+        madeMs = now;
+    }
+    return *file;
 }
 
 std::string readTaskSetting(const std::string& key) {

@@ -34,12 +34,15 @@ struct ProductSnapshot {
 
 // What the catalogue does with one product. Each product's file defines one
 // (product_ldplayer.cpp, ...); the steps work on the snapshot they are given.
+class DiskLockWatch;
+
 struct ProductOps {
     // Reads the product's registry value and stores its install folder; 1 when found.
     int (*detect)();
     // Appends the product's instances in listing order.
     void (*list)(const ProductSnapshot& state, std::vector<ListedInstance>& rows);
-    bool (*isRunning)(const ProductSnapshot& state, const std::string& name);
+    // With a watch, a lock test whose result cannot have changed is skipped.
+    bool (*isRunning)(const ProductSnapshot& state, const std::string& name, DiskLockWatch* watch);
     // The instance's disk time: when it started, if it runs.
     platform::LocalDateTime (*diskTime)(const ProductSnapshot& state, const std::string& name);
     void (*launch)(const ProductSnapshot& state, const std::string& name, const std::string& package);

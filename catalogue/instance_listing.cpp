@@ -5,6 +5,7 @@
 #include "core/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/stamped_memo.h"
 
 std::vector<ListedInstance> listInstanceRows() {
     const ProductSnapshot state = productState().snapshot();
@@ -26,9 +27,17 @@ void listInstances(std::vector<std::string>& names, std::vector<std::string>& ti
 }
 
 std::string readInstanceFile(const std::string& path) {
+    // Every cycle reads two files per instance; most never change.
+    static platform::StampedMemo<std::string>& memo = *new platform::StampedMemo<std::string>;
+    if (path.empty()) return {};
+    const platform::FileStamp stamp = platform::fileStamp(path);
+    if (std::optional<std::string> known = memo.find(path, stamp)) return *known;
     std::string bytes;
-    if (path.empty() || !platform::readWholeFile(path, bytes)) return {};
-    return untilZero(std::move(bytes));
+    const bool read = platform::readWholeFile(path, bytes);
+    if (read) bytes = untilZero(std::move(bytes));
+    // A file there that could not be read (held without sharing, say) is tried again next time.
+    if (read || !stamp.exists) memo.store(path, stamp, bytes);
+    return read ? bytes : std::string();
 }
 
 std::string firstHostPort(const std::string& machineText) {

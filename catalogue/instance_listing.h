@@ -1,7 +1,8 @@
 // The instances of the selected product: name, title and adb port of each, read
-// from the product's own files and, for MEmu, its management tool. Nothing is
-// cached; every call reads afresh. Safe from any thread: each call works on its
-// own data and a copy of the product state.
+// from the product's own files and, for MEmu, its management tool. A file is
+// read again only when its stamp changed (platform/stamped_memo.h); the tool
+// runs every time. Safe from any thread: each call works on its own data and a
+// copy of the product state.
 #pragma once
 
 #include <string>

@@ -1,9 +1,11 @@
 #include "catalogue/instance_monitor.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "catalogue/disk_lock_watch.h"
 #include "catalogue/instance_listing.h"
 #include "catalogue/instance_probes.h"
 #include "core/settings.h"
@@ -80,7 +82,9 @@ MonitorSources productMonitorSources() {
     MonitorSources sources;
     sources.listInstances = listInstances;
     sources.readSetting = readSetting;
-    sources.isInstanceRunning = isInstanceRunning;
+    // The monitor's own watch; the run plan's probe before a boot always tests.
+    auto watch = std::make_shared<DiskLockWatch>();
+    sources.isInstanceRunning = [watch](const std::string& name) { return isInstanceRunning(name, watch.get()); };
     sources.getInstanceUptime = getInstanceUptime;
     return sources;
 }

@@ -7,6 +7,7 @@
 #include "catalogue/window_search.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "platform/stamped_memo.h"
 #include "platform/system.h"
 
 namespace {
@@ -25,8 +26,20 @@ int detectLdInstall() {
                                                                "Software\\ChangZhi2\\dnplayer", "InstallDir"));
 }
 
+// The instance folders, searched again only when the folder that holds them changed.
+std::vector<std::string> ldInstanceFolders(const std::string& vmsFolder) {
+    using Names = std::vector<std::string>;
+    static platform::StampedMemo<Names>& memo = *new platform::StampedMemo<Names>;
+    const platform::FileStamp stamp = platform::fileStamp(vmsFolder);
+    if (std::optional<Names> known = memo.find(vmsFolder, stamp)) return *known;
+    Names names = platform::foldersMatching(vmsFolder + "*");
+    // An existing folder always lists "." at least: none means the search failed.
+    if (!names.empty() || !stamp.exists) memo.store(vmsFolder, stamp, names);
+    return names;
+}
+
 void listLdInstances(const ProductSnapshot& state, std::vector<ListedInstance>& rows) {
-    for (const std::string& name : platform::foldersMatching(state.ldInstallDir + "vms\\*")) {
+    for (const std::string& name : ldInstanceFolders(state.ldInstallDir + "vms\\")) {
         if (name.find_first_not_of('.') == std::string::npos) continue;
         std::string port = firstHostPort(readInstanceFile(ldVmFolder(state, name) + "leidian.vbox"));
         if (port.empty()) continue;
@@ -34,8 +47,8 @@ void listLdInstances(const ProductSnapshot& state, std::vector<ListedInstance>& 
     }
 }
 
-bool isLdInstanceRunning(const ProductSnapshot& state, const std::string& name) {
-    return diskImageLocked(ldVmFolder(state, name));
+bool isLdInstanceRunning(const ProductSnapshot& state, const std::string& name, DiskLockWatch* watch) {
+    return diskImageLocked(ldVmFolder(state, name), watch);
 }
 
 platform::LocalDateTime getLdDiskTime(const ProductSnapshot& state, const std::string& name) {

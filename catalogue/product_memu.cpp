@@ -43,8 +43,8 @@ void listMemuInstances(const ProductSnapshot& state, std::vector<ListedInstance>
     }
 }
 
-bool isMemuInstanceRunning(const ProductSnapshot& state, const std::string& name) {
-    return diskImageLocked(memuVmFolder(state, name));
+bool isMemuInstanceRunning(const ProductSnapshot& state, const std::string& name, DiskLockWatch* watch) {
+    return diskImageLocked(memuVmFolder(state, name), watch);
 }
 
 platform::LocalDateTime getMemuDiskTime(const ProductSnapshot& state, const std::string& name) {

@@ -31,7 +31,7 @@ void listNoxInstances(const ProductSnapshot& state, std::vector<ListedInstance>&
 }
 
 // Nox holds no lock on its disk image, so every listed instance counts as running.
-bool isNoxInstanceRunning(const ProductSnapshot&, const std::string&) {
+bool isNoxInstanceRunning(const ProductSnapshot&, const std::string&, DiskLockWatch*) {
     return true;
 }
 

@@ -54,8 +54,10 @@ private:
 };
 
 // The name (without folder) of the first entry matching pattern, such as
-// "C:\x\*.vmdk", in the file system's order; "" when none matches.
-std::string firstFileMatching(const std::string& pattern);
+// "C:\x\*.vmdk", in the file system's order; "" when none matches. answered,
+// when given, tells whether the search ran (a missing folder counts): false
+// when it failed, out of handles say, and "" means nothing.
+std::string firstFileMatching(const std::string& pattern, bool* answered = nullptr);
 
 // Names of the folders matching pattern, such as "C:\x\vms\*", in the file
 // system's order ("." and ".." included when the pattern matches them).
@@ -69,6 +71,22 @@ std::vector<std::string> entriesMatching(const std::string& pattern);
 // open without delete sharing, or it is missing. A rename that succeeds changes
 // nothing.
 bool fileRefusesRename(const std::string& path);
+
+// Size and last-write time of a file or folder, read without opening it. Equal
+// stamps of one path mean nothing was written there in between, as long as the
+// write time was settled when the first was taken.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::uint64_t writeTime = 0;  // 100 ns ticks since 1601, UTC
+
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStamp(const std::string& path);
+// True for a missing file, and when the write time lies more than the given
+// seconds before now (two are enough for a later write to get a later time). A
+// time ahead of the clock is never settled.
+bool stampIsSettled(const FileStamp& stamp, int seconds = 2);
 
 // The last-write time in local time; false when it cannot be read.
 bool fileLastWriteTime(const std::string& path, LocalDateTime& time);

@@ -29,13 +29,13 @@ std::string hostPath(std::string path) {
 
 // Calls visit(name, isFolder) for each entry matching pattern until it returns false.
 template <typename Visit>
-void forEachMatch(const std::string& pattern, Visit visit) {
+bool forEachMatch(const std::string& pattern, Visit visit) {
     const std::string p = hostPath(pattern);
     const size_t slash = p.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : p.substr(0, slash);
     const std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir) return errno == ENOENT || errno == ENOTDIR;
     while (dirent* entry = readdir(dir)) {
         if (fnmatch(mask.c_str(), entry->d_name, 0) != 0) continue;
         struct stat st;
@@ -43,6 +43,7 @@ void forEachMatch(const std::string& pattern, Visit visit) {
         if (!visit(std::string(entry->d_name), isFolder)) break;
     }
     closedir(dir);
+    return true;
 }
 
 }  // namespace
@@ -153,12 +154,13 @@ void FileReader::close() {
     native.reset();
 }
 
-std::string firstFileMatching(const std::string& pattern) {
+std::string firstFileMatching(const std::string& pattern, bool* answered) {
     std::string first;
-    forEachMatch(pattern, [&](const std::string& name, bool) {
+    const bool searched = forEachMatch(pattern, [&](const std::string& name, bool) {
         first = name;
         return false;
     });
+    if (answered) *answered = searched;
     return first;
 }
 
@@ -183,6 +185,35 @@ std::vector<std::string> entriesMatching(const std::string& pattern) {
 bool fileRefusesRename(const std::string& path) {
     const std::string p = hostPath(path);
     return std::rename(p.c_str(), p.c_str()) != 0;
+}
+
+namespace {
+
+constexpr std::uint64_t kTicksPerSecond = 10000000;
+constexpr std::uint64_t kUnixEpochSeconds = 11644473600;  // 1601 to 1970
+
+std::uint64_t ticksOf(const timespec& t) {
+    return (static_cast<std::uint64_t>(t.tv_sec) + kUnixEpochSeconds) * kTicksPerSecond +
+           static_cast<std::uint64_t>(t.tv_nsec) / 100;
+}
+
+}  // namespace
+
+FileStamp fileStamp(const std::string& path) {
+    FileStamp stamp;
+    struct stat st;
+    if (stat(hostPath(path).c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    stamp.writeTime = ticksOf(st.st_mtim);
+    return stamp;
+}
+
+bool stampIsSettled(const FileStamp& stamp, int seconds) {
+    if (!stamp.exists) return true;
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return stamp.writeTime + static_cast<std::uint64_t>(seconds) * kTicksPerSecond < ticksOf(now);
 }
 
 bool fileLastWriteTime(const std::string& path, LocalDateTime& time) {

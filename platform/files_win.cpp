@@ -121,10 +121,15 @@ void FileReader::close() {
     native.reset();
 }
 
-std::string firstFileMatching(const std::string& pattern) {
+std::string firstFileMatching(const std::string& pattern, bool* answered) {
     WIN32_FIND_DATAW data = {};
     UniqueFind find(FindFirstFileW(widen(pattern).c_str(), &data));
-    if (!find.valid()) return {};
+    if (!find.valid()) {
+        const DWORD error = GetLastError();
+        if (answered) *answered = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return {};
+    }
+    if (answered) *answered = true;
     return narrowPath(data.cFileName);
 }
 
@@ -155,6 +160,36 @@ std::vector<std::string> entriesMatching(const std::string& pattern) {
 bool fileRefusesRename(const std::string& path) {
     const std::wstring wide = widen(path);
     return MoveFileW(wide.c_str(), wide.c_str()) == 0;
+}
+
+namespace {
+
+constexpr std::uint64_t kTicksPerSecond = 10000000;
+
+std::uint64_t ticksOf(const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+}  // namespace
+
+FileStamp fileStamp(const std::string& path) {
+    // Answered from the directory entry: no open, and under Wine no request to its server.
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    FileStamp stamp;
+    if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) return stamp;
+    stamp.exists = true;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    stamp.writeTime = ticksOf(data.ftLastWriteTime);
+    return stamp;
+}
+
+bool stampIsSettled(const FileStamp& stamp, int seconds) {
+    if (!stamp.exists) return true;
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    return stamp.writeTime + static_cast<std::uint64_t>(seconds) * kTicksPerSecond < ticksOf(now);
 }
 
 bool fileLastWriteTime(const std::string& path, LocalDateTime& time) {

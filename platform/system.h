@@ -1,6 +1,7 @@
 // The system's own state: registry values, the user's name, the local clock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -29,5 +30,7 @@ struct LocalDateTime {
 };
 
 LocalDateTime localNow();
+// Milliseconds of a clock that only goes forward (not the wall clock).
+std::uint64_t monotonicMs();
 
 }  // namespace platform

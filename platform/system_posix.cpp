@@ -17,6 +17,12 @@ std::string currentUserName() {
     return name;
 }
 
+std::uint64_t monotonicMs() {
+    timespec t = {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
+}
+
 LocalDateTime localNow() {
     timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);

@@ -50,6 +50,10 @@ std::string currentUserName() {
     return narrowPath(buffer);
 }
 
+std::uint64_t monotonicMs() {
+    return GetTickCount64();
+}
+
 LocalDateTime localNow() {
     SYSTEMTIME t = {};
     GetLocalTime(&t);

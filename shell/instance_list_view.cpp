@@ -25,7 +25,12 @@ std::wstring itemText(HWND list, int item, int column) {
 
 void InstanceListView::sync(const std::vector<InstanceRow>& rows) {
     syncing = true;
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    // Redraw is held off only while rows come and go: switching it back on
+    // repaints the whole list, which a changed uptime cell does not need (a
+    // changed cell repaints itself).
+    bool sameItems = ListView_GetItemCount(list) == static_cast<int>(rows.size());
+    for (size_t i = 0; sameItems && i < rows.size(); ++i) sameItems = itemId(list, static_cast<int>(i)) == rows[i].id;
+    if (!sameItems) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     std::unordered_set<uint64_t> live;
     for (const InstanceRow& row : rows) live.insert(row.id);
 
@@ -55,8 +60,10 @@ void InstanceListView::sync(const std::vector<InstanceRow>& rows) {
     while (ListView_GetItemCount(list) > static_cast<int>(rows.size())) {
         ListView_DeleteItem(list, ListView_GetItemCount(list) - 1);
     }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, FALSE);
+    if (!sameItems) {
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, FALSE);
+    }
     syncing = false;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <memory>
+
 #include "api/api_handler.h"
 #include "api/http_server.h"
 #include "automation/boot_queue.h"
@@ -45,8 +47,9 @@ void wireCatalogue(MainWindow& window) {
     installSwitchMarkSetter([&window](SwitchMark mark, bool checked) { window.requestMenuCheck(commandOf(mark), checked); });
 
     MonitorSources sources = productMonitorSources();
-    sources.readTaskSetting = [](const std::string& key, const std::string& fallback) {
-        return TaskFile::selected().readOr(key, fallback);
+    sources.readTaskSetting = [recent = std::make_shared<RecentTaskFile>()](const std::string& key,
+                                                                            const std::string& fallback) {
+        return recent->get().readOr(key, fallback);
     };
     sources.writeTaskSetting = writeTaskSetting;
     sources.waitingBootCount = [](const std::vector<std::string>& running) { return bootQueue().waitingCount(running); };
@@ -55,7 +58,7 @@ void wireCatalogue(MainWindow& window) {
     plan.readTaskSetting = readTaskSetting;
     plan.writeTaskSetting = writeTaskSetting;
     plan.planNames = [] { return planNames().names(); };
-    plan.isInstanceRunning = isInstanceRunning;
+    plan.isInstanceRunning = [](const std::string& name) { return isInstanceRunning(name); };
     plan.queueBoot = [](const std::string& name) { bootQueue().append(name); };
     plan.closeInstance = closeInstance;
     plan.showStatus = [&window](const std::string& text) { window.requestStatusText(1, text); };

@@ -23,6 +23,7 @@ constexpr int kClientTimeoutMs = 10000;
 // Counts the closes the server makes, so a test sees which sockets it let go.
 class CountingSockets : public SocketObject {
 public:
+    using SocketObject::SocketObject;
     bool closeSocket(int socket) override {
         ++closes;
         return SocketObject::closeSocket(socket);
@@ -50,13 +51,16 @@ protected:
         ASSERT_GT(server->port(), 0);
     }
 
-    // "reply" answers the API's fixed text; any other path is echoed with the body.
+    // "reply" answers the API's fixed text, "huge" more than loopback buffers
+    // hold; any other path is echoed with the body.
     void handle(ArgBlock& block) {
         ++calls;
         HttpConnection connection(serverSockets);
         parseRequestBlock(block, connection);
         if (connection.getPath() == "reply") {
             connection.writeText("1|调用成功");
+        } else if (connection.getPath() == "huge") {
+            connection.writeText(std::string(32 << 20, 'h'));
         } else {
             connection.writeText(connection.getPath() + "|" + connection.getBodyText());
         }
@@ -89,7 +93,10 @@ protected:
         return end == std::string::npos ? "" : response.substr(end + 4);
     }
 
-    CountingSockets serverSockets;
+    // A send that finds no room waits this long here, so a test of a peer that
+    // stops reading takes a moment, not the program's half minute.
+    static constexpr int kSendWaitMs = 500;
+    CountingSockets serverSockets{kSendWaitMs};
     SocketObject client;
     std::unique_ptr<HttpServer> server;
     std::atomic<int> calls{0};
@@ -217,6 +224,18 @@ TEST_F(LoopbackServer, ASilentConnectionIsClosedAfterTheIdleTimeout) {
     ASSERT_TRUE(waitFor([&] { return serverSockets.closes == 5; }));
     EXPECT_EQ(calls, 0);
     for (int s : silent) EXPECT_EQ(readAll(s), "");
+    EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功");
+}
+
+// The worker's sends wait for room only so long: a peer that asks for a big
+// reply and never reads it is let go, and the one worker serves the next.
+TEST_F(LoopbackServer, APeerThatStopsReadingIsLetGo) {
+    HttpServerLimits limits;
+    limits.maxConnectionThreads = 1;
+    startServer(limits);
+    int stalled = connectClient();
+    client.sendBytes(stalled, "GET /huge HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { return serverSockets.closes == 1; }));
     EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功");
 }
 
@@ -357,6 +376,37 @@ TEST(SocketObject, FailuresAreValues) {
     EXPECT_EQ(address, "");
     EXPECT_EQ(port, 0);
     EXPECT_TRUE(sockets.closeSocket(s));
+}
+
+// The accept thread reads each first receive itself, so an accepted socket
+// must keep the listener's non-blocking mode on every platform.
+TEST(SocketObject, ReceiveAvailableOnAnAcceptedSocketNeverWaits) {
+    SocketObject sockets;
+    int listener = sockets.createSocket();
+    ASSERT_TRUE(sockets.bindSocket(listener, 0, "127.0.0.1"));
+    ASSERT_TRUE(sockets.listenSocket(listener));
+    ASSERT_TRUE(sockets.setBlocking(listener));
+    int port = 0;
+    ASSERT_TRUE(sockets.getLocalAddress(listener, nullptr, &port));
+    int peer = sockets.createSocket();
+    ASSERT_TRUE(sockets.connectSocket(peer, "127.0.0.1", port));
+    int accepted = 0;
+    ASSERT_TRUE(waitFor([&] { return (accepted = sockets.acceptClient(listener)) > 0; }));
+    using Received = SocketObject::Received;
+    std::string bytes = "stale";
+    EXPECT_EQ(sockets.receiveAvailable(accepted, bytes), Received::nothingYet);
+    EXPECT_EQ(bytes, "");
+    sockets.sendBytes(peer, "hi");
+    Received got = Received::nothingYet;
+    ASSERT_TRUE(waitFor([&] { return (got = sockets.receiveAvailable(accepted, bytes)) != Received::nothingYet; }));
+    EXPECT_EQ(got, Received::data);
+    EXPECT_EQ(bytes, "hi");
+    sockets.closeSocket(peer);
+    ASSERT_TRUE(waitFor([&] { return (got = sockets.receiveAvailable(accepted, bytes)) != Received::nothingYet; }));
+    EXPECT_EQ(got, Received::closed);
+    EXPECT_EQ(bytes, "");
+    sockets.closeSocket(accepted);
+    sockets.closeSocket(listener);
 }
 
 TEST(SocketObject, NonBlockingReceiveReturnsAtOnce) {
