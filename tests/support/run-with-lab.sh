@@ -5,6 +5,6 @@
 set -eu
 build=$1 ld=$2 memu=$3 nox=$4
 shift 4
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 "$here/scripts/lab-setup.sh" "$build" --ld "$ld" --memu "$memu" --nox "$nox" >/dev/null
 exec timeout 600 "$here/scripts/wine-env.sh" "$build" "$@"
