@@ -282,11 +282,22 @@ TEST_F(LoopbackServer, RequestsBeyondTheThreadLimitWaitInABoundedQueue) {
     std::vector<int> requests;
     for (int i = 0; i < 6; ++i) requests.push_back(connectClient());
     for (int i = 0; i < 6; ++i) client.sendBytes(requests[i], "GET /n" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
-    // Three are served, two wait for a thread, and the last finds no room.
+    // Three are served, two wait for a thread, and one finds no room. Which
+    // one depends on the order the requests arrive in, not the order sent.
     ASSERT_TRUE(waitFor([&] { return gate.insideNow() == 3 && serverSockets.closes == 1; }));
-    EXPECT_EQ(readAll(requests[5]), "");
     gate.openAll();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(bodyOf(readAll(requests[i])), "n" + std::to_string(i) + "|") << i;
+    int answered = 0, refused = 0;
+    for (int i = 0; i < 6; ++i) {
+        const std::string reply = readAll(requests[i]);
+        if (reply.empty()) {
+            ++refused;
+        } else {
+            EXPECT_EQ(bodyOf(reply), "n" + std::to_string(i) + "|") << i;
+            ++answered;
+        }
+    }
+    EXPECT_EQ(answered, 5);
+    EXPECT_EQ(refused, 1);
     EXPECT_EQ(gate.mostAtOnce(), 3);
 }
 
