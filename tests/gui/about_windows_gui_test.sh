@@ -52,7 +52,8 @@ for item in 关于qoz指令 关于运行计划 关于澜拓群控 加入我们; 
     fail "$window differs from its table (- expected, + seen):"
     diff -u --label expected --label seen <(printf '%s\n' "$expected") <(printf '%s\n' "$actual")
   fi
-  main_enabled_is 0 || fail "the main window takes input while $window is open"
+  enabled=$(gui_probe enabled "$caption")
+  [ "$enabled" = 0 ] || fail "the main window takes input while $window is open (enabled: '$enabled')"
   shot="$shots/$window.png"
   gui_screenshot "$shot" && echo "screenshot: $shot" || fail "no screenshot of $window"
   gui_probe post "$window" "$wm_close" 0 0 >/dev/null || fail "could not close $window"

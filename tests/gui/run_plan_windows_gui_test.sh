@@ -166,10 +166,10 @@ expect_text "$plan" "$plan_select_all" 全选 "反选"
 expect_ticks 000 "反选"
 
 # A double click toggles the current row.
-gui_probe select "$plan" 2 >/dev/null
-gui_probe dblclick "$plan" 2 >/dev/null
+gui_probe select "$plan" 2 >/dev/null || fail "row 2 not selected"
+gui_probe dblclick "$plan" 2 >/dev/null || fail "no double click posted"
 expect_ticks 001 "double click"
-gui_probe dblclick "$plan" 2 >/dev/null
+gui_probe dblclick "$plan" 2 >/dev/null || fail "no double click posted"
 expect_ticks 000 "second double click"
 
 # The auto-add box writes "taskAutoAdd" at each click.

@@ -77,7 +77,8 @@ hang_file="$gui_run/hang.txt"
 MNQ_LAB_HANG="@Z:${hang_file//\//\\}"
 export MNQ_LAB_HANG
 
-gui_start_devsim 21503 21513 || { failures=1; exit 1; }
+# The devices answer only when told: 正在开机中 lasts until the test has seen it.
+gui_start_devsim --unbooted 21503 21513 || { failures=1; exit 1; }
 gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl.log"
 gui_wait_window "$caption" 90 || { failures=1; exit 1; }
 gui_wait_row "$caption" MEmu_2 . 30 >/dev/null || fail "the MEmu instances never showed"
@@ -101,9 +102,9 @@ expect_popup "a row checked, none selected" -1 \
 
 # A double click toggles the focused row's check box.
 gui_probe select "$caption" 2 >/dev/null
-gui_probe dblclick "$caption" 2 >/dev/null
+gui_probe dblclick "$caption" 2 >/dev/null || fail "no double click posted"
 gui_wait_for 10 checks_are 101 || fail "double click: checks $(checks), expected 101"
-gui_probe dblclick "$caption" 2 >/dev/null
+gui_probe dblclick "$caption" 2 >/dev/null || fail "no double click posted"
 gui_wait_for 10 checks_are 100 || fail "second double click: checks $(checks), expected 100"
 
 # 开机 boots the two checked rows, 关机 closes them while the window answers.
@@ -112,6 +113,7 @@ gui_wait_for 10 checks_are 110 || fail "check verb: checks $(checks), expected 1
 gui_probe click "$caption" "开机" >/dev/null || fail "no button 开机"
 gui_wait_row "$caption" MEmu_1 $'\t正在开机中\t' 30 >/dev/null || fail "MEmu_1 never showed 正在开机中"
 gui_screenshot "$gui_build/screenshots/main_window_booting.png" || fail "no screenshot of the booting window"
+for port in 21503 21513; do gui_lab_tool devsimctl "$port" boot || fail "devicesim $port did not boot"; done
 for name in MEmu MEmu_1; do
   gui_track_feedback "$caption" "$name" '^开机完成$' 90 >/dev/null || fail "$name did not boot"
 done

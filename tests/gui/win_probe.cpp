@@ -809,9 +809,12 @@ int listItemVerb(HWND window, const std::vector<std::wstring>& args) {
     if (rows[0] >= 0) {
         RECT rect{};
         rect.left = LVIR_BOUNDS;
-        if (!buffer.write(0, &rect, sizeof rect) ||
-            !send(list, LVM_GETITEMRECT, static_cast<WPARAM>(rows[0]), reinterpret_cast<LPARAM>(buffer.at(0))).value_or(0) ||
-            !buffer.read(0, &rect, sizeof rect)) {
+        if (!buffer.write(0, &rect, sizeof rect)) return kUnreadable;
+        // A send that timed out says nothing about the row: unreadable, so the caller tries again.
+        const auto found =
+            send(list, LVM_GETITEMRECT, static_cast<WPARAM>(rows[0]), reinterpret_cast<LPARAM>(buffer.at(0)));
+        if (!found || !buffer.read(0, &rect, sizeof rect)) return kUnreadable;
+        if (!*found) {
             error(L"no row " + args[3]);
             return kNotFound;
         }
@@ -921,7 +924,9 @@ int comboItems(HWND combo, Output& out) {
         text.resize(static_cast<size_t>(*got));
         out.line(quoted(text));
     }
-    out.line("picked " + std::to_string(send(combo, CB_GETCURSEL, 0, 0).value_or(-1)));
+    const auto picked = send(combo, CB_GETCURSEL, 0, 0);
+    if (!picked) return kUnreadable;
+    out.line("picked " + std::to_string(*picked));
     return kOk;
 }
 
@@ -962,7 +967,9 @@ int runControlVerb(HWND window, const std::vector<std::wstring>& args, Output& o
     }
     if (verb == L"items") return comboItems(control, out);
     if (verb == L"checked") {
-        out.line(send(control, BM_GETCHECK, 0, 0).value_or(0) == BST_CHECKED ? "1" : "0");
+        const auto state = send(control, BM_GETCHECK, 0, 0);
+        if (!state) return kUnreadable;
+        out.line(*state == BST_CHECKED ? "1" : "0");
         return kOk;
     }
     if (verb == L"pick") return pickComboItem(window, control, args[4]);
