@@ -19,13 +19,17 @@ check_bytes() { # what actual expected
 gbk() { printf "$1" | iconv -f UTF-8 -t GBK; }
 
 # Ends what this test started, also after a failed check. An ended pid leaves
-# the list at once: Wine may hand it to another test's process.
+# the list at once: Wine may hand it to another test's process, which the
+# cleanup would then kill.
 pids=()
-end_process() {
-  win taskkill /F /PID "$1" >/dev/null
+forget_process() {
   local kept=() p
   for p in "${pids[@]}"; do [ "$p" == "$1" ] || kept+=("$p"); done
   pids=("${kept[@]}")
+}
+end_process() {
+  win taskkill /F /PID "$1" >/dev/null
+  forget_process "$1"
 }
 sim=""
 cleanup() {
@@ -176,10 +180,16 @@ fi
 echo "== Nox: -clone: with -package: starts, with -quit ends"
 nox_disk='C:\lab\Nox\bin\BignoxVMS\Nox\Nox-disk2.vmdk'
 win start /d 'C:\lab\Nox' 'C:\lab\Nox\bin\Nox.exe' -clone:Nox -package: || fail "start Nox"
-find_window NoxPlayer 夜神多开0
+nox_pid=""
+find_window NoxPlayer 夜神多开0 && nox_pid=$pid
 win "$probe" disk "$nox_disk" locked 10000 || fail "Nox disk can be renamed while the instance runs"
 win "$c/lab/Nox/bin/Nox.exe" -clone:Nox -quit || fail "Nox -quit did not return"
-win "$probe" nowindow NoxPlayer 夜神多开0 10000 || fail "Nox window left after -quit"
+if win "$probe" nowindow NoxPlayer 夜神多开0 10000; then
+  # The instance ended itself: its pid is no longer ours.
+  [ -z "$nox_pid" ] || forget_process "$nox_pid"
+else
+  fail "Nox window left after -quit"
+fi
 win "$probe" disk "$nox_disk" free 10000 || fail "Nox disk still locked after -quit"
 
 echo "== launch logs: one line per start, also of a running instance"
