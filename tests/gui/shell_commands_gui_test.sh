@@ -101,7 +101,7 @@ expect_popup "a row checked, none selected" -1 \
   "[disabled] 勾选框选区域|[disabled] 取消勾选区域|-|查看当前包名|获取屏幕快照"
 
 # A double click toggles the focused row's check box.
-gui_probe select "$caption" 2 >/dev/null
+gui_probe select "$caption" 2 >/dev/null || fail "row 2 not selected"
 gui_probe dblclick "$caption" 2 >/dev/null || fail "no double click posted"
 gui_wait_for 10 checks_are 101 || fail "double click: checks $(checks), expected 101"
 gui_probe dblclick "$caption" 2 >/dev/null || fail "no double click posted"
