@@ -35,7 +35,6 @@ reference_exe="$gui_build/tests/bench/reference_server.exe"
 work=""
 ref_pgid=""
 wrk_pid=""
-own_display=""
 
 stop_group() {
   local pgid=$1 deadline
@@ -52,7 +51,7 @@ cleanup() {
   [ -n "$work" ] && rm -rf "$work"
   gui_restore_settings
   # Wine's server and the display too, when this run brought them up.
-  [ -n "$own_display" ] && "$here/../../scripts/wine-prefix.sh" cleanup "$gui_build"
+  gui_bench_end
 }
 trap 'rc=$?; cleanup; exit $rc' EXIT
 trap 'exit 1' INT TERM HUP
@@ -87,13 +86,7 @@ vm_size() {
   echo "?"
 }
 
-xvfb_pid=$(cat "$gui_build/xvfb.pid" 2>/dev/null)
-[ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null || own_display=1
-"$here/../../scripts/lab-setup.sh" "$gui_build" --ld "$instances" --memu 0 --nox 0 >/dev/null ||
-  die "lab setup failed"
-
-gui_wait_port_free 8088 240 || die "8088 is taken"
-gui_prepare_run api_bench $'[mnq]\r\nmnqDefault=ld\r\n'
+gui_bench_start api_bench "$instances" || die "no stage for the bench"
 run=$gui_run
 work=$(mktemp -d)
 reply="$work/reply"

@@ -20,7 +20,6 @@ instances=${BENCH_INSTANCES:-100}
 running=${BENCH_RUNNING:-3}
 warmup=${BENCH_WARMUP:-60}
 window=${BENCH_WINDOW:-30}
-own_display=""
 instance_pgids=()
 
 cleanup() {
@@ -29,18 +28,13 @@ cleanup() {
   local pgid
   for pgid in "${instance_pgids[@]}"; do kill -KILL -- "-$pgid" 2>/dev/null; done
   gui_restore_settings
-  [ -n "$own_display" ] && "$here/../../scripts/wine-prefix.sh" cleanup "$gui_build"
+  gui_bench_end
 }
 trap 'rc=$?; cleanup; exit $rc' EXIT
 trap 'exit 1' INT TERM HUP
 die() { echo "idle_bench: $*" >&2; exit 1; }
 
-xvfb_pid=$(cat "$gui_build/xvfb.pid" 2>/dev/null)
-[ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null || own_display=1
-"$here/../../scripts/lab-setup.sh" "$gui_build" --ld "$instances" --memu 0 --nox 0 >/dev/null ||
-  die "lab setup failed"
-gui_wait_port_free 8088 240 || die "8088 is taken"
-gui_prepare_run idle_bench $'[mnq]\r\nmnqDefault=ld\r\n'
+gui_bench_start idle_bench "$instances" || die "no stage for the bench"
 
 # A running lab instance holds its disk image open without delete sharing.
 for i in $(seq 0 $((running - 1))); do

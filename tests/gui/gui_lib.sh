@@ -230,3 +230,20 @@ gui_lab_setup() {
   [ $# -gt 0 ] || set -- --ld 3 --memu 3 --nox 3
   "$gui_lib_dir/../../scripts/lab-setup.sh" "$gui_build" "$@" >/dev/null
 }
+
+# gui_bench_start NAME LD_COUNT: a benchmark's stage: a lab of LD_COUNT
+# LDPlayer instances and nothing else, port 8088 free, and a program folder
+# NAME whose settings select LDPlayer. gui_bench_end puts away the display and
+# Wine's server when this run brought them up. Prints why when it fails.
+gui_bench_own_display=""
+gui_bench_start() {
+  local xvfb_pid
+  xvfb_pid=$(cat "$gui_build/xvfb.pid" 2>/dev/null)
+  [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null || gui_bench_own_display=1
+  gui_lab_setup --ld "$2" --memu 0 --nox 0 || { echo "lab setup failed" >&2; return 1; }
+  gui_wait_port_free 8088 240 || return 1
+  gui_prepare_run "$1" $'[mnq]\r\nmnqDefault=ld\r\n'
+}
+gui_bench_end() {
+  [ -z "$gui_bench_own_display" ] || "$gui_lib_dir/../../scripts/wine-prefix.sh" cleanup "$gui_build"
+}
