@@ -79,13 +79,18 @@ struct FileStamp {
     bool exists = false;
     std::uint64_t size = 0;
     std::uint64_t writeTime = 0;  // 100 ns ticks since 1601, UTC
+    // When the stamp was read, on the same clock; not part of what it stamps.
+    std::uint64_t takenAt = 0;
 
-    bool operator==(const FileStamp&) const = default;
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && size == other.size && writeTime == other.writeTime;
+    }
 };
 FileStamp fileStamp(const std::string& path);
 // True for a missing file, and when the write time lies more than the given
-// seconds before now (two are enough for a later write to get a later time). A
-// time ahead of the clock is never settled.
+// seconds before the stamp was taken (two are enough for a later write to get a
+// later time): what was read after the stamp then holds every write of that
+// time. A write time ahead of the stamp is never settled.
 bool stampIsSettled(const FileStamp& stamp, int seconds = 2);
 
 // The last-write time in local time; false when it cannot be read.

@@ -201,6 +201,10 @@ std::uint64_t ticksOf(const timespec& t) {
 
 FileStamp fileStamp(const std::string& path) {
     FileStamp stamp;
+    // Before the query: a write that the stamp misses then lies after it.
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    stamp.takenAt = ticksOf(now);
     struct stat st;
     if (stat(hostPath(path).c_str(), &st) != 0) return stamp;
     stamp.exists = true;
@@ -211,9 +215,7 @@ FileStamp fileStamp(const std::string& path) {
 
 bool stampIsSettled(const FileStamp& stamp, int seconds) {
     if (!stamp.exists) return true;
-    timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return stamp.writeTime + static_cast<std::uint64_t>(seconds) * kTicksPerSecond < ticksOf(now);
+    return stamp.writeTime + static_cast<std::uint64_t>(seconds) * kTicksPerSecond < stamp.takenAt;
 }
 
 bool fileLastWriteTime(const std::string& path, LocalDateTime& time) {

@@ -176,6 +176,10 @@ FileStamp fileStamp(const std::string& path) {
     // Answered from the directory entry: no open, and under Wine no request to its server.
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     FileStamp stamp;
+    // Before the query: a write that the stamp misses then lies after it.
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    stamp.takenAt = ticksOf(now);
     if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) return stamp;
     stamp.exists = true;
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -187,9 +191,7 @@ FileStamp fileStamp(const std::string& path) {
 
 bool stampIsSettled(const FileStamp& stamp, int seconds) {
     if (!stamp.exists) return true;
-    FILETIME now = {};
-    GetSystemTimeAsFileTime(&now);
-    return stamp.writeTime + static_cast<std::uint64_t>(seconds) * kTicksPerSecond < ticksOf(now);
+    return stamp.writeTime + static_cast<std::uint64_t>(seconds) * kTicksPerSecond < stamp.takenAt;
 }
 
 bool fileLastWriteTime(const std::string& path, LocalDateTime& time) {

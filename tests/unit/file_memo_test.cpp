@@ -35,6 +35,15 @@ TEST(StampedMemo, KeepsAValueOnlyUnderASettledStamp) {
     memo.store(file, old, "one");
     EXPECT_EQ(memo.find(file, old).value_or(""), "one");
 
+    // A stamp read within a second of the write and stored long after: the
+    // value was read while a later write in the same tick could still come.
+    platform::FileStamp early = old;
+    early.takenAt = old.writeTime + 10000000;
+    EXPECT_EQ(early, old) << "when a stamp was taken is no part of what it stamps";
+    EXPECT_FALSE(platform::stampIsSettled(early));
+    memo.store(file, early, "read early");
+    EXPECT_FALSE(memo.find(file, old)) << "judged by when the stamp was taken, not when the value is kept";
+
     root.write("a.txt", "two");  // same size, new time
     EXPECT_FALSE(memo.find(file, platform::fileStamp(file)));
 
