@@ -107,7 +107,6 @@ constexpr MenuRow kMenuBar[] = {
 };
 
 // 模拟器右键菜单: never in the menu bar, popped up over the instance list.
-constexpr const char* kInstancePopupName = "模拟器右键菜单";
 constexpr MenuRow kInstancePopup[] = {
     {0, "勾选框选区域", kCmdCheckSelected},
     {0, "取消勾选区域", kCmdUncheckSelected},

@@ -37,8 +37,17 @@ std::vector<Item> itemsOf(HMENU menu) {
     return items;
 }
 
+// All items of a menu and its submenus.
+void collectItems(HMENU menu, std::vector<Item>& items) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        items.push_back({platform::narrow(text), static_cast<int>(GetMenuItemID(menu, i))});
+        if (HMENU sub = GetSubMenu(menu, i)) collectItems(sub, items);
+    }
+}
+
 TEST(InstancePopup, ItemsInOrder) {
-    EXPECT_STREQ(kInstancePopupName, "模拟器右键菜单");
     HMENU popup = platform::buildMenu(kInstancePopup, false);
     ASSERT_NE(popup, nullptr);
     const std::vector<Item> items = itemsOf(popup);
@@ -61,6 +70,23 @@ TEST(InstancePopup, ItemsInOrder) {
         }
     }
     DestroyMenu(popup);
+}
+
+TEST(InstancePopup, NeverInTheMenuBar) {
+    HMENU bar = platform::buildMenu(kMenuBar, true);
+    ASSERT_NE(bar, nullptr);
+    std::vector<Item> barItems;
+    collectItems(bar, barItems);
+    ASSERT_FALSE(barItems.empty());
+    for (const Item& item : barItems) {
+        EXPECT_NE(item.text, "模拟器右键菜单");
+        for (const MenuRow& row : kInstancePopup) {
+            if (row.id != kMenuSeparator) {
+                EXPECT_NE(item.id, row.id) << item.text << " carries a command of the popup";
+            }
+        }
+    }
+    DestroyMenu(bar);
 }
 
 }  // namespace
