@@ -62,7 +62,7 @@ void launchLdInstance(const ProductSnapshot& state, const std::string& name, con
 void closeLdInstance(const ProductSnapshot& state, const std::string& name) {
     const std::string title = ldWindowTitlePart(ldListedTitle(state, name));
     const unsigned pid = getWindowProcessId(findTopWindow("dnplayer.exe", "LDPlayerMainFrame", title));
-    platform::runHidden("cmd /c taskkill /F /PID " + std::to_string(pid), {}, true);
+    platform::runHidden("cmd /c taskkill /F /PID " + std::to_string(pid), {}, true, platform::commandLimitMs(), true);
 }
 
 }  // namespace

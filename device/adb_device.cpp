@@ -33,8 +33,8 @@ std::string capture(const std::string& command, bool wait, int limitMs) {
     const std::string line = platform::captureCommandLine(command, temp);
     std::string bytes;
     platform::readWholeFile(temp, bytes);
-    auto finish = [line, temp, limitMs] {
-        platform::runHidden(line, {}, true, limitMs);
+    auto finish = [line, temp, limitMs, once = platform::capturesOneProgram(command)] {
+        platform::runHidden(line, {}, true, limitMs, once);
         platform::deleteFile(temp);
     };
     if (!platform::startDetachedThread(finish)) finish();

@@ -19,7 +19,7 @@ bool programResource(int, std::string& bytes) {
     return false;
 }
 
-bool runHidden(const std::string&, const std::string&, bool, int) {
+bool runHidden(const std::string&, const std::string&, bool, int, bool) {
     return false;
 }
 

@@ -48,6 +48,13 @@ std::string captureCommandLine(const std::string& command, const std::string& te
     return "cmd /c " + body;
 }
 
+bool capturesOneProgram(const std::string& command) {
+    const size_t end = command.find_last_not_of(' ');
+    if (end == std::string::npos || command[end] != '>') return false;
+    // A GBK trail byte that reads as one of them only makes this say no.
+    return command.find_first_of("|&^%<>") == end;
+}
+
 JoinableThread::JoinableThread() = default;
 
 JoinableThread::JoinableThread(std::function<void()> body) {

@@ -37,9 +37,11 @@ void setToolLimitsForTests(int commandMs, int installMs);
 // returns once the process has ended, without wait at once. Waited or not, a
 // process still running after limitMs is ended together with every process it
 // started. False when the process cannot start, or when a waited run had to be
-// ended.
+// ended. oneCmdProgram: the line is "cmd /c " and a single program (see
+// capturesOneProgram), so that when cmd could not start it (exit 9009) nothing
+// of the line has run and it is started again.
 bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait,
-               int limitMs = commandLimitMs());
+               int limitMs = commandLimitMs(), bool oneCmdProgram = false);
 
 // "cmd /c " + command + the temporary path, the path quoted when it holds a blank
 // or a character the interpreter treats specially. command ends with its
@@ -47,6 +49,12 @@ bool runHidden(const std::string& commandLine, const std::string& workingFolder,
 // holds a double quote it is enclosed in one more pair, because the interpreter
 // drops the first and the last quote of such a text.
 std::string captureCommandLine(const std::string& command, const std::string& tempPath);
+
+// True when command, as given to captureCommandLine, runs one program and
+// redirects nothing but its output at the end: no "|", "&", "^", "%", "<" or
+// another ">" anywhere, quoted or not, since cmd's quoting is not ours to
+// guess. Only such a capture may be started again.
+bool capturesOneProgram(const std::string& command);
 
 // Runs captureCommandLine(command, a fresh temporary file) hidden, waits for its
 // end and returns the file's bytes unchanged ("" when there are none, and when

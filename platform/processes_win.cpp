@@ -93,27 +93,15 @@ bool startHidden(const std::string& commandLine, const std::string& workingFolde
 // same start-up failure as above, one process further down.
 constexpr DWORD kCmdCouldNotStart = 9009;
 
-// A line that cmd runs as one program: no pipe or command separator outside
-// quotes, so that starting it again cannot repeat a part that did run. A GBK
-// trail byte that reads as "|" only makes this say no.
-bool singleProgramCmdLine(const std::string& line) {
-    if (line.rfind("cmd /c ", 0) != 0) return false;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        if (!quoted && (c == '|' || c == '&')) return false;
-    }
-    return true;
-}
-
 // awaitOrEnd, and a single-program cmd line whose program could not start is
 // started again, as a start that failed in our own process is.
-bool awaitRun(HiddenRun& run, const std::string& commandLine, const std::string& workingFolder, int limitMs) {
+bool awaitRun(HiddenRun& run, const std::string& commandLine, const std::string& workingFolder, int limitMs,
+              bool oneCmdProgram) {
     for (int attempt = 1;; ++attempt) {
         if (!awaitOrEnd(run, limitMs)) return false;
         DWORD code = 0;
-        if (attempt == kStartTries || !GetExitCodeProcess(run.process.get(), &code) || code != kCmdCouldNotStart ||
-            !singleProgramCmdLine(commandLine))
+        if (!oneCmdProgram || attempt == kStartTries || !GetExitCodeProcess(run.process.get(), &code) ||
+            code != kCmdCouldNotStart)
             return true;
         HiddenRun again;
         if (!startHidden(commandLine, workingFolder, again)) return true;
@@ -149,13 +137,14 @@ BOOL CALLBACK visitWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait, int limitMs) {
+bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait, int limitMs,
+               bool oneCmdProgram) {
     HiddenRun run;
     if (!startHidden(commandLine, workingFolder, run)) return false;
-    if (wait) return awaitRun(run, commandLine, workingFolder, limitMs);
+    if (wait) return awaitRun(run, commandLine, workingFolder, limitMs, oneCmdProgram);
     auto shared = std::make_shared<HiddenRun>(std::move(run));
-    auto watch = [shared, commandLine, workingFolder, limitMs] {
-        awaitRun(*shared, commandLine, workingFolder, limitMs);
+    auto watch = [shared, commandLine, workingFolder, limitMs, oneCmdProgram] {
+        awaitRun(*shared, commandLine, workingFolder, limitMs, oneCmdProgram);
     };
     // Without a thread to watch it the caller waits; a run without a limit it may not have.
     if (!startDetachedThread(watch)) watch();
@@ -166,7 +155,7 @@ std::string runCommandCapture(const std::string& command, const std::string& wor
     const std::string tempPath = newTempFile();
     if (tempPath.empty()) return {};
     std::string output;
-    if (runHidden(captureCommandLine(command, tempPath), workingFolder, true, limitMs))
+    if (runHidden(captureCommandLine(command, tempPath), workingFolder, true, limitMs, capturesOneProgram(command)))
         readWholeFile(tempPath, output);
     deleteFile(tempPath);
     return output;

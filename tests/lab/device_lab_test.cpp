@@ -184,6 +184,14 @@ TEST(DeviceOperations, CommandTextsReachTheDevice) {
         {"forward", [](AdbDevice& d) { d.forwardScriptPort(); }, {{"forward", "tcp:50005", "tcp:50005"}}},
         {"any command line", [](AdbDevice& d) { d.runCommand("shell input tap 1 5"); },
          {{"shell", "input", "tap", "1", "5"}}},
+        // cmd cannot start the program after the tool and ends with 9009: the
+        // tool did run, so the line must not be started again.
+        {"piped into a missing program", [](AdbDevice& d) { d.runCommand("shell input tap 1 1 | grep x"); },
+         {{"shell", "input", "tap", "1", "1"}}},
+        {"followed by a missing program", [](AdbDevice& d) { d.runCommand("shell input tap 1 1 & nosuchprogram"); },
+         {{"shell", "input", "tap", "1", "1"}}},
+        {"install piped", [&](AdbDevice& d) { d.runCommand("install -r \"" + apk + "\" | grep x"); },
+         {{"install", "-r", apk}}},
     };
     for (const auto& c : cases) {
         labdev::labControl(kDevice, {"reset"});
