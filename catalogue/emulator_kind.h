@@ -46,7 +46,8 @@ struct ProductOps {
     // The instance's disk time: when it started, if it runs.
     platform::LocalDateTime (*diskTime)(const ProductSnapshot& state, const std::string& name);
     void (*launch)(const ProductSnapshot& state, const std::string& name, const std::string& package);
-    void (*close)(const ProductSnapshot& state, const std::string& name);
+    // False when it ended nothing (no window found, say) or could not start its quit command.
+    bool (*close)(const ProductSnapshot& state, const std::string& name);
 };
 
 extern const ProductOps kLdPlayerProduct;

@@ -7,7 +7,8 @@ void launchSelectedInstance(const std::string& name, const std::string& package)
     if (const ProductOps* product = selectedProduct(state)) product->launch(state, name, package);
 }
 
-void closeInstance(const std::string& name) {
+bool closeInstance(const std::string& name) {
     const ProductSnapshot state = productState().snapshot();
-    if (const ProductOps* product = selectedProduct(state)) product->close(state, name);
+    const ProductOps* product = selectedProduct(state);
+    return product && product->close(state, name);
 }

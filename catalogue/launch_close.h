@@ -7,4 +7,6 @@
 
 // package is handed to the products that start an app with the instance (Nox).
 void launchSelectedInstance(const std::string& name, const std::string& package = {});
-void closeInstance(const std::string& name);
+// False when it closed nothing: no product, no window of the instance, or its
+// title could not be told.
+bool closeInstance(const std::string& name);

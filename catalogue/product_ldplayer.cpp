@@ -59,10 +59,12 @@ void launchLdInstance(const ProductSnapshot& state, const std::string& name, con
     platform::shellOpen(state.ldInstallDir + "dnplayer.exe", ldLaunchParameters(name), state.ldInstallDir);
 }
 
-void closeLdInstance(const ProductSnapshot& state, const std::string& name) {
+bool closeLdInstance(const ProductSnapshot& state, const std::string& name) {
     const std::string title = ldWindowTitlePart(ldListedTitle(state, name));
     const unsigned pid = getWindowProcessId(findTopWindow("dnplayer.exe", "LDPlayerMainFrame", title));
-    platform::runHidden("cmd /c taskkill /F /PID " + std::to_string(pid), {}, true, platform::commandLimitMs(), true);
+    const bool ran =
+        platform::runHidden("cmd /c taskkill /F /PID " + std::to_string(pid), {}, true, platform::commandLimitMs(), true);
+    return ran && pid != 0;
 }
 
 }  // namespace

@@ -55,9 +55,12 @@ void launchMemuInstance(const ProductSnapshot& state, const std::string& name, c
     platform::shellOpen(state.memuInstallDir + "MEmuConsole.exe", name, state.memuInstallDir);
 }
 
-void closeMemuInstance(const ProductSnapshot& state, const std::string& name) {
+bool closeMemuInstance(const ProductSnapshot& state, const std::string& name) {
+    // An empty title (a query that timed out, a machine without one) is part
+    // of every MEmu window's title: the search would find any instance's.
     const std::string title = safeMemuTitle(state, name);
-    platform::terminateProcessById(getWindowProcessId(findTopWindow("MEmu.exe", "Qt5QWindowIcon", title)));
+    if (title.empty()) return false;
+    return platform::terminateProcessById(getWindowProcessId(findTopWindow("MEmu.exe", "Qt5QWindowIcon", title)));
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ void launchNoxInstance(const ProductSnapshot& state, const std::string& name, co
     platform::shellOpen(state.noxInstallDir + "bin\\Nox.exe", noxLaunchParameters(name, package), state.noxInstallDir);
 }
 
-void closeNoxInstance(const ProductSnapshot& state, const std::string& name) {
-    platform::shellOpen(state.noxInstallDir + "bin\\Nox.exe", noxQuitParameters(name), {});
+bool closeNoxInstance(const ProductSnapshot& state, const std::string& name) {
+    return platform::shellOpen(state.noxInstallDir + "bin\\Nox.exe", noxQuitParameters(name), {});
 }
 
 }  // namespace

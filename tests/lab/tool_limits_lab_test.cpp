@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "catalogue/emulator_kind.h"
+#include "catalogue/instance_list.h"
 #include "catalogue/instance_monitor.h"
 #include "catalogue/launch_close.h"
+#include "catalogue/window_search.h"
 #include "device/adb_device.h"
 #include "platform/codepage.h"
 #include "platform/handle.h"
 #include "platform/processes.h"
+#include "tests/support/lab_processes.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -107,6 +111,21 @@ private:
     std::vector<std::string> names;
 };
 
+// Starts a lab MEmu instance and waits for its window; its process, held open, or null.
+platform::UniqueHandle launchMemu(const std::string& name, const std::string& title) {
+    selectEmulatorKind(kMemuName);
+    launchSelectedInstance(name);
+    platform::WindowHandle window = -1;
+    if (!waitFor([&] { return (window = findTopWindow("MEmu.exe", "Qt5QWindowIcon", title)) > 0; })) return {};
+    return platform::UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, getWindowProcessId(window)));
+}
+
+std::string listedNames() {
+    std::string names;
+    for (const InstanceRow& row : instanceList().snapshot()) names += row.name() + " ";
+    return names;
+}
+
 class HangingTools : public ::testing::Test {
 protected:
     void SetUp() override { platform::setToolLimitsForTests(kLimitMs, 2 * kLimitMs); }
@@ -114,6 +133,7 @@ protected:
         SetEnvironmentVariableW(L"MNQ_LAB_HANG", nullptr);
         platform::setToolLimitsForTests(platform::kCommandLimitMs, platform::kInstallLimitMs);
         installMonitorSources({});
+        labtest::endLabInstances();
         productState().reset();
     }
 };
@@ -123,29 +143,33 @@ TEST_F(HangingTools, EachCallReturnsAfterItsLimitAndEndsWhatHung) {
         const char* what;
         const wchar_t* hang;  // the switch's value: the tool that never ends
         const wchar_t* exe;
+        std::function<bool()> prepare;       // before the hang is switched on
         std::function<std::string()> call;  // what it answers: a hung tool's answer is ""
     } cases[] = {
-        {"device command", L"adb", L"adb.exe",
+        {"device command", L"adb", L"adb.exe", [] { return true; },
          [] {
              AdbDevice device;
              device.attach("127.0.0.1", std::to_string(kNothing));
              return device.runCommand("shell pm clear com.a");
          }},
-        {"list cycle of MEmu", L"MEmuManage", L"MEmuManage.exe",
+        // Answered by the tool, the cycle would list the three lab instances.
+        {"list cycle of MEmu", L"MEmuManage", L"MEmuManage.exe", [] { return true; },
          [] {
              selectEmulatorKind(kMemuName);
              installMonitorSources(productMonitorSources());
              monitorInstanceList(1);
-             return std::string();
+             return listedNames();
          }},
+        // Answered by the tool, the close would end the running instance.
         {"close of a MEmu instance", L"MEmuManage", L"MEmuManage.exe",
+         [] { return launchMemu("MEmu_1", "memubox1").valid(); },
          [] {
              selectEmulatorKind(kMemuName);
-             closeInstance("MEmu_1");
-             return std::string();
+             return std::string(closeInstance("MEmu_1") ? "closed" : "");
          }},
     };
     for (const auto& c : cases) {
+        ASSERT_TRUE(c.prepare()) << c.what;
         SetEnvironmentVariableW(L"MNQ_LAB_HANG", c.hang);
         HungRun hung;
         std::atomic<bool> returned{false};
@@ -175,6 +199,21 @@ TEST_F(HangingTools, EachCallReturnsAfterItsLimitAndEndsWhatHung) {
         std::printf("%s: returned after %lld ms; hung: %s\n", c.what, static_cast<long long>(tookMs),
                     hung.caught().c_str());
     }
+}
+
+// A title query that times out tells nothing of the instance: a window search
+// for its empty title would find whichever MEmu window comes first.
+TEST_F(HangingTools, AMemuCloseWithoutItsTitleEndsNoOtherInstance) {
+    const platform::UniqueHandle other = launchMemu("MEmu_2", "逍遥多开2");
+    ASSERT_TRUE(other.valid());
+    SetEnvironmentVariableW(L"MNQ_LAB_HANG", L"MEmuManage");
+    EXPECT_FALSE(closeInstance("MEmu_1"));
+    SetEnvironmentVariableW(L"MNQ_LAB_HANG", nullptr);
+    // The close ends a process before it returns; give a stray end time to show.
+    EXPECT_EQ(WaitForSingleObject(other.get(), 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "MEmu_2 was closed";
+    // Its own close, with the tool answering, does end it: the check above can fail.
+    EXPECT_TRUE(closeInstance("MEmu_2"));
+    EXPECT_EQ(WaitForSingleObject(other.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 }  // namespace
