@@ -1,5 +1,7 @@
 #include "device/adb_device.h"
 
+#include <mutex>
+
 #include "catalogue/emulator_kind.h"
 #include "device/adb_deploy.h"
 #include "device/adb_text.h"
@@ -39,6 +41,20 @@ std::string capture(const std::string& command, bool wait, int limitMs) {
     };
     if (!platform::startDetachedThread(finish)) finish();
     return bytes;
+}
+
+// An adb client that finds no server starts one as a detached process of its
+// own, and that server serves every instance's commands. Started by a device
+// command it would belong to that run's job and end with it when the run passes
+// its limit; so the first command of the program starts it first, outside any
+// job. Process-wide: one try per program run, the first caller's.
+void startAdbServerOnce(const std::string& tool) {
+    static std::mutex lock;
+    static bool tried = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (tried) return;
+    tried = true;
+    platform::runServerStart("\"" + tool + "\" start-server");
 }
 
 }  // namespace
@@ -108,9 +124,14 @@ std::string AdbDevice::runCommand(const std::string& command, bool wait) {
     return runCommandWithin(command, wait, platform::commandLimitMs());
 }
 
+void AdbDevice::startServer() const {
+    if (!ldMode) startAdbServerOnce(toolPath);
+}
+
 std::string AdbDevice::runCommandWithin(const std::string& command, bool wait, int limitMs) {
     const auto plan = planCommand(command);
     if (!plan) return {};
+    startServer();
     // Both a new and an existing connection answer with "connected".
     if (!plan->connect.empty() && platform::runCommandCapture(plan->connect).find("connected") == std::string::npos)
         return {};
@@ -120,17 +141,20 @@ std::string AdbDevice::runCommandWithin(const std::string& command, bool wait, i
 void AdbDevice::execCommand(const std::string& command, bool wait) {
     const auto plan = planExec(command);
     if (!plan) return;
+    startServer();
     if (!plan->connect.empty()) platform::runHidden(plan->connect, {}, true);
     platform::runHidden(plan->command, {}, wait);
 }
 
 int AdbDevice::listDevices(std::vector<std::string>& serials) {
+    startServer();
     return parseDeviceSerials(platform::runCommandCapture(devicesCommand()), serials);
 }
 
 bool AdbDevice::checkConnected() {
     const auto command = checkCommand();
     if (!command) return false;
+    startServer();
     const std::string output = platform::runCommandCapture(*command);
     return output.find(ldMode ? "/system/bin/sh" : "connected") != std::string::npos;
 }

@@ -70,6 +70,8 @@ public:
 
 private:
     std::string runCommandWithin(const std::string& command, bool wait, int limitMs);
+    // In adb mode, the adb server once per program run, before the first device command.
+    void startServer() const;
     // The lines of planCommand and planExec; ending follows each ("" or the redirection).
     std::optional<CommandPlan> planLines(const std::string& command, const char* ending) const;
     std::string quotedTool() const { return "\"" + toolPath + "\""; }

@@ -23,6 +23,10 @@ bool runHidden(const std::string&, const std::string&, bool, int, bool) {
     return false;
 }
 
+bool runServerStart(const std::string&, int) {
+    return false;
+}
+
 std::string runCommandCapture(const std::string&, const std::string&, int) {
     return {};
 }

@@ -43,6 +43,12 @@ void setToolLimitsForTests(int commandMs, int installMs);
 bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait,
                int limitMs = commandLimitMs(), bool oneCmdProgram = false);
 
+// A program that starts a server for other runs (adb's start-server), started
+// hidden and waited for outside any job: the server it leaves behind is never
+// ended with a run, and a run past limitMs ends this one process alone. True
+// when it ended by itself with exit code 0.
+bool runServerStart(const std::string& commandLine, int limitMs = commandLimitMs());
+
 // "cmd /c " + command + the temporary path, the path quoted when it holds a blank
 // or a character the interpreter treats specially. command ends with its
 // redirection, e.g. "MEmuManage.exe list vms>". When the text after "cmd /c "

@@ -68,7 +68,8 @@ bool createProcess(const std::wstring& line, const wchar_t* folder, STARTUPINFOW
     }
 }
 
-bool startHidden(const std::string& commandLine, const std::string& workingFolder, HiddenRun& run) {
+bool startHidden(const std::string& commandLine, const std::string& workingFolder, HiddenRun& run,
+                 bool inJob = true) {
     const std::wstring line = widen(commandLine);
     const std::wstring folder = widen(workingFolder);
 
@@ -81,7 +82,7 @@ bool startHidden(const std::string& commandLine, const std::string& workingFolde
     if (!createProcess(line, workingFolder.empty() ? nullptr : folder.c_str(), startup, info)) return false;
     run.process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
-    run.job.reset(CreateJobObjectW(nullptr, nullptr));
+    if (inJob) run.job.reset(CreateJobObjectW(nullptr, nullptr));
     // Without a job (Windows before 8 refuses one inside another) a timeout
     // ends the process alone.
     if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
@@ -149,6 +150,13 @@ bool runHidden(const std::string& commandLine, const std::string& workingFolder,
     // Without a thread to watch it the caller waits; a run without a limit it may not have.
     if (!startDetachedThread(watch)) watch();
     return true;
+}
+
+bool runServerStart(const std::string& commandLine, int limitMs) {
+    HiddenRun run;
+    if (!startHidden(commandLine, {}, run, false) || !awaitOrEnd(run, limitMs)) return false;
+    DWORD code = 1;
+    return GetExitCodeProcess(run.process.get(), &code) && code == 0;
 }
 
 std::string runCommandCapture(const std::string& command, const std::string& workingFolder, int limitMs) {

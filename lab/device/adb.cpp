@@ -1,5 +1,6 @@
 // adb host tool stand-in. Speaks to the device simulators over loopback:
 //   adb connect HOST:PORT
+//   adb start-server
 //   adb devices
 //   adb -s HOST:PORT shell|exec-out|install -r|push|pull|forward ...
 // Answers go to standard output as the real tool prints them, errors to
@@ -141,17 +142,76 @@ void recordRun(const std::wstring& what) {
     lab::appendLine(lab::exeFolder() + L"adb-runs.log", toBytes(std::to_wstring(GetCurrentProcessId()) + L" " + what));
 }
 
+// The server switch: with MNQ_LAB_ADB_SERVER=NAME every run first makes sure
+// that a server runs, starting one as the real client does when it finds none:
+// "adb fork-server server", detached, without breaking away from a job. The
+// server holds the mutex "mnq-lab-adb-server-NAME" while it runs and ends when
+// the event "mnq-lab-adb-server-NAME-stop" is set. It serves nothing: the
+// commands still go straight to the devices.
+std::wstring serverObjectName() {
+    wchar_t value[200] = {};
+    const DWORD n = GetEnvironmentVariableW(L"MNQ_LAB_ADB_SERVER", value, 200);
+    if (n == 0 || n >= 200) return {};
+    return L"mnq-lab-adb-server-" + std::wstring(value);
+}
+
+bool serverRuns(const std::wstring& name) {
+    HANDLE held = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    if (!held) return false;
+    CloseHandle(held);
+    return true;
+}
+
+void ensureServer() {
+    const std::wstring name = serverObjectName();
+    if (name.empty() || serverRuns(name)) return;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" fork-server server";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    // No handle of the client's: its output file must close when the client ends.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                        &info))
+        return;
+    CloseHandle(info.hThread);
+    // As the real client waits for its server's reply.
+    for (int i = 0; i < 500 && !serverRuns(name); ++i) {
+        if (WaitForSingleObject(info.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+    CloseHandle(info.hProcess);
+}
+
+int serveUntilStopped() {
+    const std::wstring name = serverObjectName();
+    if (name.empty()) return 1;
+    HANDLE held = CreateMutexW(nullptr, TRUE, name.c_str());
+    if (!held || GetLastError() == ERROR_ALREADY_EXISTS) return 0;  // another one serves
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, (name + L"-stop").c_str());
+    if (stop) WaitForSingleObject(stop, INFINITE);
+    return 0;
+}
+
 int run(const std::vector<std::wstring>& args);
 
 }  // namespace
 
 int main() {
     recordRun(L"start " + std::wstring(GetCommandLineW()));
-    lab::hangWhenAsked();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::wstring> args;
     for (int i = 1; argv && i < argc; ++i) args.push_back(argv[i]);
+    if (!args.empty() && args[0] == L"fork-server") {
+        const int rc = serveUntilStopped();
+        recordRun(L"end " + std::to_wstring(rc));
+        return rc;
+    }
+    ensureServer();
+    // A hung device holds up its commands, not the server's start.
+    if (args.empty() || args[0] != L"start-server") lab::hangWhenAsked();
     const int rc = run(args);
     recordRun(L"end " + std::to_wstring(rc));
     return rc;
@@ -166,6 +226,7 @@ int run(const std::vector<std::wstring>& args) {
     }
     if (args[0] == L"connect" && args.size() == 2) return connectCommand(toBytes(args[1]));
     if (args[0] == L"devices") return devicesCommand();
+    if (args[0] == L"start-server" && args.size() == 1) return 0;
     if (args[0] == L"-s" && args.size() >= 3) {
         return deviceCommand(toBytes(args[1]), std::vector<std::wstring>(args.begin() + 2, args.end()));
     }

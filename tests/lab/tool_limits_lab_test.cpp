@@ -31,34 +31,6 @@ namespace {
 constexpr int kLimitMs = 2000;
 constexpr int kNothing = 26199;  // nothing listens there, not that a hung adb gets so far
 
-struct Started {
-    DWORD id;
-    std::wstring exe;
-};
-
-// The running processes that this one started, directly or through others.
-std::vector<Started> descendants() {
-    std::vector<PROCESSENTRY32W> all;
-    platform::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
-        all.push_back(entry);
-    std::vector<Started> found;
-    std::vector<DWORD> parents = {GetCurrentProcessId()};
-    for (size_t i = 0; i < parents.size(); ++i) {
-        for (const auto& e : all) {
-            // Wine starts its desktop process below whichever process first needs it.
-            if (lstrcmpiW(e.szExeFile, L"explorer.exe") == 0) continue;
-            if (e.th32ParentProcessID == parents[i] && e.th32ProcessID != parents[i]) {
-                found.push_back({e.th32ProcessID, e.szExeFile});
-                parents.push_back(e.th32ProcessID);
-            }
-        }
-    }
-    return found;
-}
-
 // The processes of one hung run, held open so that their end can be seen.
 class HungRun {
 public:
@@ -69,10 +41,10 @@ public:
     bool catchTool(const std::wstring& toolExe, int timeoutMs) {
         const ULONGLONG end = GetTickCount64() + timeoutMs;
         for (;;) {
-            const std::vector<Started> running = descendants();
-            for (const Started& s : running) {
+            const std::vector<labtest::Started> running = labtest::descendants();
+            for (const labtest::Started& s : running) {
                 if (lstrcmpiW(s.exe.c_str(), toolExe.c_str()) != 0) continue;
-                for (const Started& p : running) {
+                for (const labtest::Started& p : running) {
                     HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, p.id);
                     if (h) {
                         processes.emplace_back(h);

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace labtest {
 
@@ -29,6 +30,37 @@ inline void endProcessesNamed(std::initializer_list<const wchar_t*> names) {
         }
     }
     CloseHandle(snapshot);
+}
+
+struct Started {
+    DWORD id;
+    std::wstring exe;
+};
+
+// The running processes that this one started, directly or through others
+// still running.
+inline std::vector<Started> descendants() {
+    std::vector<PROCESSENTRY32W> all;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return {};
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        all.push_back(entry);
+    CloseHandle(snapshot);
+    std::vector<Started> found;
+    std::vector<DWORD> parents = {GetCurrentProcessId()};
+    for (size_t i = 0; i < parents.size(); ++i) {
+        for (const auto& e : all) {
+            // Wine starts its desktop process below whichever process first needs it.
+            if (_wcsicmp(e.szExeFile, L"explorer.exe") == 0) continue;
+            if (e.th32ParentProcessID == parents[i] && e.th32ProcessID != parents[i]) {
+                found.push_back({e.th32ProcessID, e.szExeFile});
+                parents.push_back(e.th32ProcessID);
+            }
+        }
+    }
+    return found;
 }
 
 inline void endLabInstances() {
