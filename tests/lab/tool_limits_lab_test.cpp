@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,28 +24,40 @@
 #include "platform/codepage.h"
 #include "platform/handle.h"
 #include "platform/processes.h"
+#include "tests/support/device_lab_support.h"
 #include "tests/support/lab_processes.h"
 #include "tests/support/wait_for.h"
 
 namespace {
 
 constexpr int kLimitMs = 2000;
-constexpr int kNothing = 26199;  // nothing listens there, not that a hung adb gets so far
+constexpr int kDevice = 26141;  // a device simulator of the test's own
+
+std::string clearOnDevice() {
+    AdbDevice device;
+    device.attach("127.0.0.1", std::to_string(kDevice));
+    return device.runCommand("shell pm clear com.a");
+}
 
 // The processes of one hung run, held open so that their end can be seen.
 class HungRun {
 public:
+    // What runs below this process already (the test's device) is no part of the run.
+    HungRun() {
+        for (const labtest::Started& s : labtest::descendants()) before.insert(s.id);
+    }
     ~HungRun() { end(); }
 
     // Waits until toolExe runs below this process, then opens it and everything
-    // else started below it (cmd.exe and its console host).
+    // else started below it since (cmd.exe and its console host).
     bool catchTool(const std::wstring& toolExe, int timeoutMs) {
         const ULONGLONG end = GetTickCount64() + timeoutMs;
         for (;;) {
             const std::vector<labtest::Started> running = labtest::descendants();
             for (const labtest::Started& s : running) {
-                if (lstrcmpiW(s.exe.c_str(), toolExe.c_str()) != 0) continue;
+                if (lstrcmpiW(s.exe.c_str(), toolExe.c_str()) != 0 || before.count(s.id)) continue;
                 for (const labtest::Started& p : running) {
+                    if (before.count(p.id)) continue;
                     HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, p.id);
                     if (h) {
                         processes.emplace_back(h);
@@ -79,6 +92,7 @@ public:
     }
 
 private:
+    std::set<DWORD> before;
     std::vector<platform::UniqueHandle> processes;
     std::vector<std::string> names;
 };
@@ -111,6 +125,8 @@ protected:
 };
 
 TEST_F(HangingTools, EachCallReturnsAfterItsLimitAndEndsWhatHung) {
+    devlab::LabProcess device(devlab::kLabDeviceFolder + "devicesim.exe " + std::to_string(kDevice));
+    ASSERT_TRUE(device.started()) << "devicesim.exe missing: run scripts/lab-setup.sh";
     const struct {
         const char* what;
         const wchar_t* hang;  // the switch's value: the tool that never ends
@@ -118,12 +134,10 @@ TEST_F(HangingTools, EachCallReturnsAfterItsLimitAndEndsWhatHung) {
         std::function<bool()> prepare;       // before the hang is switched on
         std::function<std::string()> call;  // what it answers: a hung tool's answer is ""
     } cases[] = {
-        {"device command", L"adb", L"adb.exe", [] { return true; },
-         [] {
-             AdbDevice device;
-             device.attach("127.0.0.1", std::to_string(kNothing));
-             return device.runCommand("shell pm clear com.a");
-         }},
+        // Answered, the device says "Success". The program's one start of the
+        // adb server comes first, so that the adb caught below is the command's.
+        {"device command", L"adb", L"adb.exe", [] { return waitFor([] { return clearOnDevice() == "Success\r\n"; }); },
+         clearOnDevice},
         // Answered by the tool, the cycle would list the three lab instances.
         {"list cycle of MEmu", L"MEmuManage", L"MEmuManage.exe", [] { return true; },
          [] {
