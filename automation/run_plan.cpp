@@ -54,7 +54,7 @@ void tickRunPlan(const RunPlanSources& sources, int activeCount, const std::vect
     if (taskType != "0" && taskType != "1" && taskType != "3") return;
 
     const auto show = [&](const std::string& text) {
-        if (sources.showStatus) sources.showStatus(text);
+        if (sources.showStatus) sources.showStatus(text, taskType);
     };
     const std::string active = "  已开机" + std::to_string(activeCount) + "个";
     if (taskType == "0") {

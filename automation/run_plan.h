@@ -27,8 +27,10 @@ struct RunPlanSources {
     // without timedCloses every overdue instance is closed at every tick.
     std::shared_ptr<TimedCloses> timedCloses;
     std::function<long long()> clockMs;
-    // The run-plan pane of the status bar.
-    std::function<void(const std::string& text)> showStatus;
+    // The run-plan pane of the status bar, with the "taskType" the text was
+    // made for: a pane that shows it later must drop it when that is no
+    // longer the mode.
+    std::function<void(const std::string& text, const std::string& taskType)> showStatus;
 };
 
 // runningNames and runningUptimes (seconds) are parallel lists of the running

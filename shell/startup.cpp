@@ -64,7 +64,9 @@ void wireCatalogue(MainWindow& window) {
     plan.closeInstance = closeInstance;
     plan.timedCloses = std::make_shared<TimedCloses>(platform::commandLimitMs());
     plan.clockMs = [] { return static_cast<long long>(platform::monotonicMs()); };
-    plan.showStatus = [&window](const std::string& text) { window.requestStatusText(1, text); };
+    plan.showStatus = [&window](const std::string& text, const std::string& taskType) {
+        window.requestStatusText(1, text, taskType);
+    };
     sources.tickRunPlan = [plan](int activeCount, const std::vector<std::string>& names,
                                  const std::vector<int>& uptimes) { tickRunPlan(plan, activeCount, names, uptimes); };
     sources.setBindMenuCaption = [&window](const std::string& caption) { window.requestBindCaption(caption); };

@@ -34,7 +34,10 @@ struct FakePlan {
         s.isInstanceRunning = [this](const std::string& name) { return running.count(name) > 0; };
         s.queueBoot = [this](const std::string& name) { log.push_back("queue:" + name); };
         s.closeInstance = [this](const std::string& name) { log.push_back("close:" + name); };
-        s.showStatus = [this](const std::string& text) { log.push_back("status:" + text); };
+        s.showStatus = [this](const std::string& text, const std::string& mode) {
+            log.push_back("status:" + text);
+            if (mode != settings["taskType"]) log.push_back("made for another mode: " + mode);
+        };
         return s;
     }
 
