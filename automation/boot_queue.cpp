@@ -8,11 +8,12 @@ void BootQueue::append(const std::string& name) {
     names.push_back(name);
 }
 
-bool BootQueue::takeFirst(std::string& name) {
+bool BootQueue::takeForBoot(std::string& name) {
     std::lock_guard<std::mutex> guard(lock);
     if (names.empty()) return false;
     name = std::move(names.front());
     names.pop_front();
+    booting.push_back(name);
     return true;
 }
 
@@ -25,11 +26,6 @@ void BootQueue::clear() {
     std::lock_guard<std::mutex> guard(lock);
     names.clear();
     booting.clear();
-}
-
-void BootQueue::beginBoot(const std::string& name) {
-    std::lock_guard<std::mutex> guard(lock);
-    booting.push_back(name);
 }
 
 void BootQueue::endBoot(const std::string& name) {
@@ -51,9 +47,7 @@ int BootQueue::waitingCount(const std::vector<std::string>& runningNames) const 
     return waiting;
 }
 
-BootUnderway::BootUnderway(BootQueue& queue, std::string name) : queue(queue), name(std::move(name)) {
-    queue.beginBoot(this->name);
-}
+BootUnderway::BootUnderway(BootQueue& queue, std::string name) : queue(queue), name(std::move(name)) {}
 
 BootUnderway::~BootUnderway() {
     queue.endBoot(name);

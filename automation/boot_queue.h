@@ -15,13 +15,13 @@
 class BootQueue {
 public:
     void append(const std::string& name);
-    // False when the queue is empty.
-    bool takeFirst(std::string& name);
+    // Moves the first name to the booting ones in one step, so that a plan
+    // counting meanwhile finds it in one or the other. False when the queue is
+    // empty. The taker ends the boot (endBoot, or a BootUnderway).
+    bool takeForBoot(std::string& name);
     int count() const;
     void clear();
 
-    // A boot from its launch to the end of its probe.
-    void beginBoot(const std::string& name);
     void endBoot(const std::string& name);
     // The queued names plus the booting ones that runningNames does not hold
     // yet: what a plan must count besides the running instances.
@@ -33,7 +33,7 @@ private:
     std::vector<std::string> booting;
 };
 
-// Holds a name as booting for as long as it lives.
+// Ends, when it goes, a boot that takeForBoot began.
 class BootUnderway {
 public:
     BootUnderway(BootQueue& queue, std::string name);

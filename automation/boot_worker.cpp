@@ -104,9 +104,11 @@ void pollBootQueue(BootQueue& queue, const BootWorkerSources& sources) {
     const int taking = oneAfterAnother ? 1 : queue.count();
     for (int k = 0; k < taking; ++k) {
         std::string name;
-        if (!queue.takeFirst(name)) return;
-        if (!sources.findInstanceRow || sources.findInstanceRow(name) < 0) continue;
-        if (!sources.bootInstance) continue;
+        if (!queue.takeForBoot(name)) return;
+        if (!sources.findInstanceRow || sources.findInstanceRow(name) < 0 || !sources.bootInstance) {
+            queue.endBoot(name);
+            continue;
+        }
         if (oneAfterAnother) {
             sources.bootInstance(name);
             continue;

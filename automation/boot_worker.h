@@ -22,7 +22,8 @@ struct BootWorkerSources {
 
 // One poll: the boot order is read once. "1": one name is taken and booted
 // here. Otherwise every name queued now is taken and each booted in a thread
-// of its own. Names without a row are dropped.
+// of its own. Names without a row are dropped. A name taken counts as booting
+// until its boot ends it (bootInstance does, on the process-wide queue).
 void pollBootQueue(BootQueue& queue, const BootWorkerSources& sources);
 
 // The worker thread's routine on the process-wide queue: polls for ever.

@@ -40,10 +40,10 @@ void dispatchNext(const RunPlanSources& sources, int planIndex, const std::vecto
 void closeOverdue(const RunPlanSources& sources, long long runSeconds, const std::vector<std::string>& runningNames,
                   const std::vector<int>& runningUptimes) {
     if (!sources.closeInstance) return;
-    const size_t count = std::min(runningNames.size(), runningUptimes.size());
-    for (size_t i = 0; i < count; ++i) {
-        if (runningUptimes[i] > runSeconds) sources.closeInstance(runningNames[i]);
-    }
+    TimedCloses remembersNothing(0);
+    TimedCloses& closes = sources.timedCloses ? *sources.timedCloses : remembersNothing;
+    const long long nowMs = sources.clockMs ? sources.clockMs() : 0;
+    for (const std::string& name : closes.due(runningNames, runningUptimes, runSeconds, nowMs)) sources.closeInstance(name);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void tickRunPlan(const RunPlanSources& sources, int activeCount, const std::vect
     if (taskType != "0" && taskType != "1" && taskType != "3") return;
 
     const auto show = [&](const std::string& text) {
-        if (sources.showStatus) sources.showStatus(text);
+        if (sources.showStatus) sources.showStatus(text, taskType);
     };
     const std::string active = "  已开机" + std::to_string(activeCount) + "个";
     if (taskType == "0") {

@@ -1,12 +1,16 @@
 // The run plan's scheduler tick, called at the end of every list cycle: shows
 // the plan's state, hands at most one plan entry to the boot queue and, in
 // timed mode, closes instances that have run too long. The plan keeps no state
-// in memory: its progress is the task file's "index".
+// in memory but which instances its timed close has closed: its progress is
+// the task file's "index".
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "automation/timed_closes.h"
 
 // What a tick reads and calls. Start-up wires the settings, the selected
 // product's task file, the plan list, the boot queue, the catalogue and the
@@ -19,8 +23,14 @@ struct RunPlanSources {
     std::function<bool(const std::string& name)> isInstanceRunning;
     std::function<void(const std::string& name)> queueBoot;
     std::function<void(const std::string& name)> closeInstance;
-    // The run-plan pane of the status bar.
-    std::function<void(const std::string& text)> showStatus;
+    // Keep the timed close from closing an instance again at every tick;
+    // without timedCloses every overdue instance is closed at every tick.
+    std::shared_ptr<TimedCloses> timedCloses;
+    std::function<long long()> clockMs;
+    // The run-plan pane of the status bar, with the "taskType" the text was
+    // made for: a pane that shows it later must drop it when that is no
+    // longer the mode.
+    std::function<void(const std::string& text, const std::string& taskType)> showStatus;
 };
 
 // runningNames and runningUptimes (seconds) are parallel lists of the running

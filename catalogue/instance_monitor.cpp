@@ -125,14 +125,14 @@ void installMonitorSources(MonitorSources sources) {
     installedSources() = std::move(sources);
 }
 
+MonitorSources installedMonitorSources() {
+    std::lock_guard<std::mutex> guard(sourcesLock());
+    return installedSources();
+}
+
 void monitorInstanceList(int oneShot) {
     for (;;) {
-        MonitorSources sources;
-        {
-            std::lock_guard<std::mutex> guard(sourcesLock());
-            sources = installedSources();
-        }
-        runListCycle(instanceList(), planNames(), sources);
+        runListCycle(instanceList(), planNames(), installedMonitorSources());
         if (oneShot > 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     }

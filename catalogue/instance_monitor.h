@@ -37,6 +37,7 @@ void runListCycle(InstanceList& list, PlanList& plan, const MonitorSources& sour
 
 // The process-wide sources used by monitorInstanceList.
 void installMonitorSources(MonitorSources sources);
+MonitorSources installedMonitorSources();
 
 // oneShot 0: cycle, pause 1000 ms, for ever. Greater than 0: one cycle in the
 // calling thread, then return.

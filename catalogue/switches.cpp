@@ -1,10 +1,14 @@
 #include "catalogue/switches.h"
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "catalogue/emulator_kind.h"
+#include "catalogue/instance_list.h"
 #include "catalogue/instance_monitor.h"
 #include "core/settings.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -27,6 +31,72 @@ void setMark(SwitchMark mark, bool checked) {
     if (setter) setter(mark, checked);
 }
 
+void selectAndMark(EmulatorKind kind) {
+    writeSetting("mnqDefault", emulatorKindInfo(kind).settingCode);
+    selectEmulatorKind(kind);
+    setMark(SwitchMark::Memu, kind == EmulatorKind::Memu);
+    setMark(SwitchMark::Nox, kind == EmulatorKind::Nox);
+    setMark(SwitchMark::LdPlayer, kind == EmulatorKind::LdPlayer);
+}
+
+// The cycles that switches made without waiting ask for, run by one worker
+// thread at a time, which ends when no switch is waiting for a cycle.
+class SwitchCycles {
+public:
+    void ask() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            asked = true;
+            if (working) return;
+            working = true;
+        }
+        // Without a thread the monitor's own next cycle lists the new product.
+        if (!platform::startDetachedThread([this] { work(); })) {
+            std::lock_guard<std::mutex> guard(lock);
+            working = false;
+        }
+    }
+
+private:
+    void work() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (!asked) {
+                    working = false;
+                    return;
+                }
+            }
+            runCycle();
+        }
+    }
+
+    void runCycle() {
+        MonitorSources sources = installedMonitorSources();
+        // Every switch made before the listing reads the selected product is
+        // served by this cycle; one made after it needs the next.
+        sources.listInstances = [this, list = sources.listInstances](std::vector<std::string>& names,
+                                                                     std::vector<std::string>& titles,
+                                                                     std::vector<std::string>& ports) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                asked = false;
+            }
+            if (list) list(names, titles, ports);
+        };
+        runListCycle(instanceList(), planNames(), sources);
+    }
+
+    std::mutex lock;
+    bool asked = false;    // guarded by lock
+    bool working = false;  // guarded by lock: a worker runs or is about to
+};
+
+SwitchCycles& switchCycles() {
+    static SwitchCycles* cycles = new SwitchCycles;
+    return *cycles;
+}
+
 }  // namespace
 
 void installSwitchMarkSetter(std::function<void(SwitchMark, bool)> setter) {
@@ -35,12 +105,13 @@ void installSwitchMarkSetter(std::function<void(SwitchMark, bool)> setter) {
 }
 
 void switchProduct(EmulatorKind kind) {
-    writeSetting("mnqDefault", emulatorKindInfo(kind).settingCode);
-    selectEmulatorKind(kind);
-    setMark(SwitchMark::Memu, kind == EmulatorKind::Memu);
-    setMark(SwitchMark::Nox, kind == EmulatorKind::Nox);
-    setMark(SwitchMark::LdPlayer, kind == EmulatorKind::LdPlayer);
+    selectAndMark(kind);
     monitorInstanceList(1);
+}
+
+void switchProductWithoutWaiting(EmulatorKind kind) {
+    selectAndMark(kind);
+    switchCycles().ask();
 }
 
 void setBootOrder(bool sequential) {

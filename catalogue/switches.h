@@ -16,4 +16,10 @@ void installSwitchMarkSetter(std::function<void(SwitchMark, bool checked)> sette
 // Stores kind as the default product and selects it, then refills the instance
 // list with one list cycle in the calling thread.
 void switchProduct(EmulatorKind kind);
+// The same for a thread that must not wait for a list cycle (the UI thread: a
+// cycle waits for the one under way and may run a tool per instance). The
+// setting, the selection and the marks have changed when it returns; the cycle
+// runs on a worker thread and its rows arrive as any cycle's do. Switches made
+// before that cycle lists the instances share it.
+void switchProductWithoutWaiting(EmulatorKind kind);
 void setBootOrder(bool sequential);

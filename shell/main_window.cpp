@@ -8,6 +8,7 @@
 #include "automation/run_plan_window.h"
 #include "catalogue/instance_list.h"
 #include "catalogue/window_tiling.h"
+#include "core/settings.h"
 #include "device/apk_install_window.h"
 #include "device/package_window.h"
 #include "device/screenshot_window.h"
@@ -156,29 +157,12 @@ void MainWindow::applyBindCaption() {
     SetMenuItemInfoW(GetMenu(window), kCmdBindInstances, FALSE, &info);
 }
 
-void MainWindow::requestStatusText(int pane, const std::string& text) {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> guard(statusLock);
-        post = pendingStatusTexts.empty();
-        for (auto& pending : pendingStatusTexts) {
-            if (pending.first == pane) {
-                pending.second = text;
-                return;
-            }
-        }
-        pendingStatusTexts.emplace_back(pane, text);
-    }
-    if (post) PostMessageW(window, kMsgStatusText, 0, 0);
+void MainWindow::requestStatusText(int pane, const std::string& text, const std::string& planMode) {
+    if (statusTexts.put(pane, text, planMode)) PostMessageW(window, kMsgStatusText, 0, 0);
 }
 
 void MainWindow::applyStatusTexts() {
-    std::vector<std::pair<int, std::string>> texts;
-    {
-        std::lock_guard<std::mutex> guard(statusLock);
-        texts.swap(pendingStatusTexts);
-    }
-    for (const auto& [pane, text] : texts) setStatusText(pane, text);
+    for (const auto& [pane, text] : statusTexts.take([] { return readSetting("taskType"); })) setStatusText(pane, text);
 }
 
 void MainWindow::onCommand(int id) {

@@ -13,6 +13,7 @@
 
 #include "platform/handle.h"
 #include "shell/instance_list_view.h"
+#include "shell/status_texts.h"
 #include "shell/tray_icon.h"
 
 // Messages that other threads send or post to the main window.
@@ -49,8 +50,9 @@ public:
     void requestInstanceSync();
     void requestBindCaption(const std::string& caption);
     // The last text requested for a pane wins; a caller never waits for the
-    // UI thread, which may itself be waiting for the caller's list cycle.
-    void requestStatusText(int pane, const std::string& text);
+    // UI thread. A text made for a plan mode ("taskType") is dropped when
+    // that is no longer the mode by the time it would be shown.
+    void requestStatusText(int pane, const std::string& text, const std::string& planMode = {});
 
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,6 +77,5 @@ private:
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;
     std::string pendingBindCaption;  // guarded by captionLock
-    std::mutex statusLock;
-    std::vector<std::pair<int, std::string>> pendingStatusTexts;  // guarded by statusLock
+    PendingStatusTexts statusTexts;
 };

@@ -22,9 +22,9 @@ void onTimedModeMenu(MainWindow& window) {
 
 void onCommandModeMenu(MainWindow& window) {
     choose(window, "2", kCmdCommandMode);
-    // The tick writes nothing in this mode, so the text is shown here.
-    // Through the same queue as the tick's texts, so that one still pending cannot land after it.
-    window.requestStatusText(1, "任务计划：指令模式");
+    // The tick writes nothing in this mode, so the text is shown here; a tick
+    // text still on its way was made for another mode and is dropped.
+    window.setStatusText(1, "任务计划：指令模式");
 }
 
 void onInterruptModeMenu(MainWindow& window) {

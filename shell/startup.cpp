@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "catalogue/switches.h"
 #include "platform/processes.h"
+#include "platform/system.h"
 #include "shell/boot_script_menu.h"
 #include "shell/command_ids.h"
 #include "shell/main_window.h"
@@ -61,7 +62,11 @@ void wireCatalogue(MainWindow& window) {
     plan.isInstanceRunning = [](const std::string& name) { return isInstanceRunning(name); };
     plan.queueBoot = [](const std::string& name) { bootQueue().append(name); };
     plan.closeInstance = closeInstance;
-    plan.showStatus = [&window](const std::string& text) { window.requestStatusText(1, text); };
+    plan.timedCloses = std::make_shared<TimedCloses>(platform::commandLimitMs());
+    plan.clockMs = [] { return static_cast<long long>(platform::monotonicMs()); };
+    plan.showStatus = [&window](const std::string& text, const std::string& taskType) {
+        window.requestStatusText(1, text, taskType);
+    };
     sources.tickRunPlan = [plan](int activeCount, const std::vector<std::string>& names,
                                  const std::vector<int>& uptimes) { tickRunPlan(plan, activeCount, names, uptimes); };
     sources.setBindMenuCaption = [&window](const std::string& caption) { window.requestBindCaption(caption); };

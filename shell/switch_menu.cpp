@@ -3,15 +3,15 @@
 #include "catalogue/switches.h"
 
 void onLdPlayerMenu() {
-    switchProduct(EmulatorKind::LdPlayer);
+    switchProductWithoutWaiting(EmulatorKind::LdPlayer);
 }
 
 void onNoxMenu() {
-    switchProduct(EmulatorKind::Nox);
+    switchProductWithoutWaiting(EmulatorKind::Nox);
 }
 
 void onMemuMenu() {
-    switchProduct(EmulatorKind::Memu);
+    switchProductWithoutWaiting(EmulatorKind::Memu);
 }
 
 void onSequentialBootMenu() {

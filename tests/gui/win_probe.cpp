@@ -10,6 +10,9 @@
 //   win_probe menu-command CAPTION ITEM...  posts the command of the menu item on that path
 //   win_probe click CAPTION BUTTON          posts BN_CLICKED of the child button with that text
 //   win_probe ping CAPTION MS               sends WM_NULL; prints the milliseconds its answer took
+//   win_probe pings CAPTION MS FILE         sends WM_NULL again and again while FILE exists (and makes
+//                                           FILE.started after the first); prints the number sent
+//                                           and the slowest answer in milliseconds
 //   win_probe threads CAPTION               the number of threads of the process that owns the window
 //   win_probe resources CAPTION             handles, gdi, user, threads, private bytes of that process
 //   win_probe dialogs CAPTION               the top-level #32770 windows of that process: caption, visibility
@@ -603,6 +606,33 @@ int ping(HWND window, UINT limitMs, Output& out) {
     return kOk;
 }
 
+// The window's answers over a stretch of time that the caller ends by removing
+// the file: the slowest one says how long the window was unable to take input.
+int pingWhileFileExists(HWND window, UINT limitMs, const std::wstring& file, Output& out) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    unsigned long long sent = 0;
+    double slowestMs = 0;
+    bool unanswered = false;
+    while (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        QueryPerformanceCounter(&start);
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &result)) unanswered = true;
+        QueryPerformanceCounter(&end);
+        if (++sent == 1) {
+            // Tells the caller that the pings have begun.
+            UniqueHandle started(CreateFileW((file + L".started").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        }
+        slowestMs = std::max(slowestMs, 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                                            static_cast<double>(frequency.QuadPart));
+        Sleep(10);  // a pace, not a wait: about a hundred pings a second
+    }
+    out.line(std::to_string(sent) + " " + std::to_string(static_cast<unsigned long long>(slowestMs + 0.5)));
+    if (unanswered) error(L"a ping got no answer within " + std::to_wstring(limitMs) + L" ms");
+    return unanswered ? kNoAnswer : kOk;
+}
+
 int threadCount(HWND window, Output& out) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -1049,6 +1079,12 @@ int run(const std::vector<std::wstring>& args, Output& out) {
         const unsigned long ms = wcstoul(args[3].c_str(), &end, 10);
         if (args[3].empty() || *end || ms == 0 || ms > 600000) return usage();
         return ping(window, static_cast<UINT>(ms), out);
+    }
+    if (verb == L"pings" && args.size() == 5) {
+        wchar_t* end = nullptr;
+        const unsigned long ms = wcstoul(args[3].c_str(), &end, 10);
+        if (args[3].empty() || *end || ms == 0 || ms > 600000) return usage();
+        return pingWhileFileExists(window, static_cast<UINT>(ms), args[4], out);
     }
     return usage();
 }

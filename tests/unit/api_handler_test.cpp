@@ -100,7 +100,7 @@ TEST_F(ApiHandler, StartQueuesAnyNameAsGiven) {
     request("/api?method=start&id=ghost");
     std::string name;
     std::vector<std::string> queued;
-    while (bootQueue().takeFirst(name)) queued.push_back(name);
+    while (bootQueue().takeForBoot(name)) queued.push_back(name);
     EXPECT_EQ(queued, (std::vector<std::string>{"MEmu_1", "MEmu_1", "ghost"}));
 }
 

@@ -153,16 +153,47 @@ TEST(BootWorker, ManyAppendersAndOneTakerLoseNothing) {
 
 TEST(BootQueue, WaitingCountsQueuedAndLaunchingNamesNotYetRunning) {
     BootQueue queue;
-    queue.append("a");
-    queue.append("a");  // queued twice: two boots to come
-    EXPECT_EQ(queue.waitingCount({}), 2);
+    for (const char* name : {"b", "b", "c", "a", "a"}) queue.append(name);
+    std::string taken;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue.takeForBoot(taken));  // b twice at once, and c
+    EXPECT_EQ(queue.waitingCount({"c"}), 3) << "a, a and b: c runs and counts as running already";
     {
         BootUnderway first(queue, "b");
-        BootUnderway again(queue, "b");  // the same instance booting twice at once
-        BootUnderway running(queue, "c");
-        EXPECT_EQ(queue.waitingCount({"c"}), 3) << "a, a and b: c runs and counts as running already";
+        BootUnderway again(queue, "b");
     }
-    EXPECT_EQ(queue.waitingCount({"c"}), 2) << "a boot that ended counts no more";
+    EXPECT_EQ(queue.waitingCount({}), 3) << "a, a and c: the boots of b ended";
+    queue.endBoot("nobody");
+    EXPECT_EQ(queue.waitingCount({}), 3);
+}
+
+// The run plan counts between a poll's take and the boot's launch: the name
+// must be queued or booting at every moment, never neither.
+TEST(BootWorker, ATakenNameCountsUntilItsBootEndsIt) {
+    for (const char* order : {"1", "0"}) {
+        Worker worker;
+        worker.bootOrder = order;
+        worker.queueNames({"a", "gone"});
+        Names seen;
+        BootWorkerSources sources = worker.sources();
+        sources.findInstanceRow = [&](const std::string& name) {
+            seen.push_back("find " + name + " " + std::to_string(worker.queue.waitingCount({})));
+            return worker.rows.count(name) ? 0 : -1;
+        };
+        sources.bootInstance = [&](const std::string& name) {
+            seen.push_back("boot " + name + " " + std::to_string(worker.queue.waitingCount({})));
+            BootUnderway underway(worker.queue, name);  // as bootInstance holds it over the launch
+        };
+        const bool oneAfterAnother = std::string(order) == "1";
+        for (int poll = 0; poll < 2; ++poll) pollBootQueue(worker.queue, sources);
+        if (!oneAfterAnother) {
+            EXPECT_EQ(worker.queue.waitingCount({}), 1) << "a is handed to its thread, not yet booted";
+        }
+        worker.runThreads();
+        const Names expected = oneAfterAnother ? Names{"find a 2", "boot a 2", "find gone 1"}
+                                               : Names{"find a 2", "find gone 2", "boot a 1"};
+        EXPECT_EQ(seen, expected) << order;
+        EXPECT_EQ(worker.queue.waitingCount({}), 0) << "a dropped name and an ended boot count no more: " << order;
+    }
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ struct FakePlan {
         s.isInstanceRunning = [this](const std::string& name) { return running.count(name) > 0; };
         s.queueBoot = [this](const std::string& name) { log.push_back("queue:" + name); };
         s.closeInstance = [this](const std::string& name) { log.push_back("close:" + name); };
-        s.showStatus = [this](const std::string& text) { log.push_back("status:" + text); };
+        s.showStatus = [this](const std::string& text, const std::string& mode) {
+            log.push_back("status:" + text);
+            if (mode != settings["taskType"]) log.push_back("made for another mode: " + mode);
+        };
         return s;
     }
 
@@ -215,6 +218,58 @@ TEST(RunPlanTick, TimedModeClosesInstancesThatRanTooLong) {
                       {"taskRunWhile", c.active < 5 ? "1" : "0"}};
         f.task["index"] = "3";
         EXPECT_EQ(f.tick(c.active, c.names, c.uptimes), c.expected) << c.what;
+    }
+}
+
+struct ClosingTick {
+    long long atMs;
+    std::vector<std::string> names;
+    std::vector<int> uptimes;
+    Log closes;
+};
+
+// Every Nox instance counts as running, so one that was told to quit stays
+// overdue for a while (or for good, when the quit does nothing).
+TEST(RunPlanTick, TimedModeClosesAnInstanceOncePerCloseLimit) {
+    constexpr long long kLimitMs = 30000;
+    const struct {
+        const char* what;
+        std::vector<ClosingTick> ticks;
+    } cases[] = {
+        {"still listed as running",
+         {{0, {"Nox"}, {100}, {"close:Nox"}},
+          {1000, {"Nox"}, {101}, {}},
+          {29999, {"Nox"}, {130}, {}},
+          {30000, {"Nox"}, {130}, {"close:Nox"}},
+          {31000, {"Nox"}, {131}, {}}}},
+        {"found stopped, then running too long again",
+         {{0, {"a"}, {100}, {"close:a"}}, {1000, {}, {}, {}}, {2000, {"a"}, {100}, {"close:a"}}}},
+        {"started anew: its uptime went down",
+         {{0, {"a"}, {100}, {"close:a"}}, {1000, {"a"}, {61}, {"close:a"}}, {2000, {"a"}, {62}, {}}}},
+        {"back under the run time, then over it again",
+         {{0, {"a"}, {100}, {"close:a"}}, {1000, {"a"}, {5}, {}}, {2000, {"a"}, {61}, {"close:a"}}}},
+        {"each instance its own limit",
+         {{0, {"a", "b"}, {61, 10}, {"close:a"}},
+          {10000, {"a", "b"}, {71, 61}, {"close:b"}},
+          {30000, {"a", "b"}, {91, 81}, {"close:a"}},
+          {40000, {"a", "b"}, {101, 91}, {"close:b"}}}},
+    };
+    for (const auto& c : cases) {
+        FakePlan f;
+        f.settings = {{"taskType", "1"}, {"taskMax", "0"}, {"taskRunTime", "1"}};
+        long long nowMs = 0;
+        RunPlanSources s = f.sources();
+        s.timedCloses = std::make_shared<TimedCloses>(kLimitMs);
+        s.clockMs = [&nowMs] { return nowMs; };
+        for (const ClosingTick& tick : c.ticks) {
+            f.log.clear();
+            nowMs = tick.atMs;
+            tickRunPlan(s, 0, tick.names, tick.uptimes);
+            Log closes;
+            for (const std::string& entry : f.log)
+                if (entry.rfind("close:", 0) == 0) closes.push_back(entry);
+            EXPECT_EQ(closes, tick.closes) << c.what << " at " << tick.atMs << " ms";
+        }
     }
 }
 
