@@ -20,13 +20,13 @@ std::string batchProgressText(size_t line, size_t count) {
 }
 
 void runBatchLines(const std::vector<std::string>& lines, const BatchRunnerSteps& steps) {
-    steps.showStatus(kBatchStatusStarting);
+    if (!steps.showStatus(kBatchStatusStarting)) return;
     steps.attach();
     const size_t count = lines.size();
     for (size_t i = 1; i <= count; ++i) {
         // Before the line, so the last one runs while the cell shows 100%.
-        steps.showStatus(batchProgressText(i, count));
+        if (!steps.showStatus(steps.progressPrefix + batchProgressText(i, count))) return;
         steps.runLine(lines[i - 1]);
     }
-    steps.showStatus(kBatchStatusDone);
+    steps.showStatus(steps.doneText);
 }

@@ -29,14 +29,20 @@ inline constexpr const char* kBatchStatusDone = "解析完成";
 std::string batchProgressText(size_t line, size_t count);
 
 // What a runner does to its row and its device; the window's runner hands in
-// the posted cell writes and a device controller, tests a recorder.
+// the posted cell writes and a device controller, the boot's automatic script
+// its feedback column, tests a recorder.
 struct BatchRunnerSteps {
-    std::function<void(const std::string& text)> showStatus;
+    // False when the row is gone: nothing more is run or shown.
+    std::function<bool(const std::string& text)> showStatus;
     std::function<void()> attach;
     // Returns when the line is done; a line that fails says nothing.
     std::function<void(const std::string& line)> runLine;
+    // Before each percentage, and the text after the last line.
+    std::string progressPrefix;
+    std::string doneText = kBatchStatusDone;
 };
 
 // "正在解析", attach, then for each line its percentage followed by the line
-// itself, then "解析完成". Every line runs, whatever the ones before did.
+// itself, then the done text. Every line runs, whatever the ones before did,
+// for as long as the row is there.
 void runBatchLines(const std::vector<std::string>& lines, const BatchRunnerSteps& steps);

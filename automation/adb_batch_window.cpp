@@ -91,15 +91,15 @@ struct BatchRun {
 // own; it goes on to the end of the script also after the window has closed.
 void runBatchOnDevice(const BatchRun& run, const BatchTarget& target) {
     AdbDevice device;
-    const BatchRunnerSteps steps{
-        [&](const std::string& text) {
-            run.calls->post([list = run.list, row = target.row, text] {
-                platform::setListCell(list, row, kBatchColumnStatus, text);
-            });
-        },
-        [&] { device.attach("127.0.0.1", target.port); },
-        [&](const std::string& line) { executeScriptLine(device, line); },
+    BatchRunnerSteps steps;
+    steps.showStatus = [&](const std::string& text) {
+        run.calls->post([list = run.list, row = target.row, text] {
+            platform::setListCell(list, row, kBatchColumnStatus, text);
+        });
+        return true;
     };
+    steps.attach = [&] { device.attach("127.0.0.1", target.port); };
+    steps.runLine = [&](const std::string& line) { executeScriptLine(device, line); };
     runBatchLines(*run.lines, steps);
 }
 

@@ -1,10 +1,12 @@
 #include "automation/boot_worker.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "automation/adb_batch_run.h"
 #include "automation/boot_queue.h"
-#include "automation/progress.h"
 #include "automation/script_interpreter.h"
 #include "automation/script_line.h"
 #include "automation/script_names.h"
@@ -18,79 +20,78 @@
 #include "device/adb_device.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "platform/system.h"
 
 namespace {
 
 constexpr int kPollPauseMs = 100;
-constexpr int kScriptPauseMs = 3000;
 constexpr const char* kProbeCommand = "shell dumpsys activity | findstr mFocusedActivity";
+constexpr const char* kHost = "127.0.0.1";
 
 std::atomic<int> probeTries{BootProbe{}.tries};
 std::atomic<int> probePauseMs{BootProbe{}.pauseMs};
+std::atomic<int> probeLimitMs{BootProbe{}.limitMs};
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void showFeedback(const std::string& name, const std::string& text) {
-    instanceList().setCellOfName(name, kColumnFeedback, text);
+bool rowPresent(const std::string& name) {
+    return instanceList().findRow(name) >= 0;
 }
 
 // The device behind the instance, for the probe: adb on the port from the
-// instance's files, or LDPlayer's own tool with the instance's index.
+// instance's files, or LDPlayer's own tool with the instance's index. A port
+// that could not be read leaves the device unaddressed.
 void attachForProbe(AdbDevice& device, const std::string& name) {
     const ProductSnapshot state = productState().snapshot();
     if (!state.selectedKind) return;
     switch (*state.selectedKind) {
         case EmulatorKind::Memu:
-            device.attach("127.0.0.1", readMemuAdbPort(name));
+            device.attach(kHost, readMemuAdbPort(name));
             return;
         case EmulatorKind::Nox: {
             std::string id = name;
-            device.attach("127.0.0.1", readNoxAdbPort(id));
+            device.attach(kHost, readNoxAdbPort(id));
             return;
         }
         case EmulatorKind::LdPlayer:
-            device.attach("127.0.0.1", "", true, replaceAll(name, "leidian", ""));
+            device.attach(kHost, "", true, replaceAll(name, "leidian", ""));
             return;
     }
 }
 
-void runAutomaticScript(const std::string& name) {
-    if (readSetting("autoAdbState") != "1") return;
-    const std::string script = readSetting("autoAdb");
+void runAutomaticScript(const BootSources& sources) {
+    if (sources.readSetting("autoAdbState") != "1") return;
+    const std::string script = sources.readSetting("autoAdb");
     if (script.empty()) return;
-    showFeedback(name, "运行脚本:" + script);
-    const std::string path = scriptFolder() + script + ".txt";
-    if (!platform::fileExists(path)) {
-        showFeedback(name, "脚本“" + script + "”不存在");
+    if (!sources.showFeedback("运行脚本:" + script)) return;
+    const std::string path = sources.scriptPath(script);
+    if (!sources.fileExists(path)) {
+        sources.showFeedback("脚本“" + script + "”不存在");
         return;
     }
-    sleepMs(kScriptPauseMs);
-    if (getSelectedKindName() == kLdPlayerName) {
-        showFeedback(name, "雷电暂不支持ADB批处理");
+    sources.pause(kScriptPauseMs);
+    if (sources.ldPlayerSelected()) {
+        sources.showFeedback("雷电暂不支持ADB批处理");
         return;
     }
-    std::string text;
-    if (!platform::readWholeFile(path, text)) text.clear();
-    const std::vector<std::string> lines = splitScriptLines(text);
-    const std::string port = instanceList().cellOfName(name, kColumnAdbPort);
-    showFeedback(name, "正在解析");
-    AdbDevice device;
-    device.attach("127.0.0.1", port);
-    const long long total = static_cast<long long>(lines.size());
-    for (long long i = 1; i <= total; ++i) {
-        showFeedback(name, "脚本已执行" + std::to_string(progressPercent(i, total)) + "%");
-        executeScriptLine(device, lines[static_cast<size_t>(i - 1)]);
-    }
-    showFeedback(name, "脚本执行完成");
+    const std::vector<std::string> lines = splitScriptLines(sources.readFile(path));
+    const std::string port = sources.rowPort();
+    BatchRunnerSteps steps;
+    steps.showStatus = sources.showFeedback;
+    steps.attach = [&] { sources.attach(port); };
+    steps.runLine = sources.runLine;
+    steps.progressPrefix = "脚本已执行";
+    steps.doneText = "脚本执行完成";
+    runBatchLines(lines, steps);
 }
 
 BootWorkerSources programSources() {
     BootWorkerSources sources;
     sources.readSetting = readSetting;
     sources.findInstanceRow = findInstanceRow;
-    sources.bootInstance = bootInstance;
+    sources.bootInstance = [](const std::string& name) { bootInstance(name); };
     sources.startThread = platform::startDetachedThread;
     return sources;
 }
@@ -132,38 +133,86 @@ int findInstanceRow(const std::string& name) {
 }
 
 int launchInstance(const std::string& name, bool wait) {
-    AdbDevice device;
     launchSelectedInstance(name);
     if (!wait) return 1;
-    attachForProbe(device, name);
-    const BootProbe probe = bootProbe();
+    return awaitBoot(name) == ProbeEnd::Answered ? 1 : 0;
+}
+
+ProbeEnd awaitBoot(const BootProbe& probe, const ProbeSources& sources) {
+    const long long start = sources.nowMs();
+    auto left = [&] { return probe.limitMs - (sources.nowMs() - start); };
     for (int attempt = 0; attempt < probe.tries; ++attempt) {
-        if (!device.runCommand(kProbeCommand).empty()) return 1;
-        sleepMs(probe.pauseMs);
+        if (!sources.rowPresent()) return ProbeEnd::RowGone;
+        if (left() <= 0) return ProbeEnd::GaveUp;
+        if (sources.probeOnce()) return ProbeEnd::Answered;
+        if (!sources.rowPresent()) return ProbeEnd::RowGone;
+        const long long pause = std::min<long long>(probe.pauseMs, left());
+        if (pause > 0) sources.pause(static_cast<int>(pause));
     }
-    return 0;
+    return sources.rowPresent() ? ProbeEnd::GaveUp : ProbeEnd::RowGone;
+}
+
+ProbeEnd awaitBoot(const std::string& name) {
+    AdbDevice device;
+    attachForProbe(device, name);
+    ProbeSources sources;
+    sources.probeOnce = [&] { return !device.runCommand(kProbeCommand).empty(); };
+    sources.rowPresent = [&] { return rowPresent(name); };
+    sources.pause = sleepMs;
+    sources.nowMs = [] { return static_cast<long long>(platform::monotonicMs()); };
+    return awaitBoot(bootProbe(), sources);
+}
+
+void bootInstance(const BootSources& sources) {
+    if (!sources.showFeedback("正在开机中")) return;
+    const ProbeEnd end = sources.launchAndWait();
+    if (end == ProbeEnd::RowGone) return;
+    if (end == ProbeEnd::GaveUp) {
+        sources.showFeedback("开机超时");
+        return;
+    }
+    if (!sources.showFeedback("开机完成")) return;
+    runAutomaticScript(sources);
+}
+
+BootSources bootSources(const std::string& name) {
+    BootSources sources;
+    sources.readSetting = readSetting;
+    sources.showFeedback = [name](const std::string& text) {
+        return instanceList().setCellOfName(name, kColumnFeedback, text);
+    };
+    sources.launchAndWait = [name] {
+        BootUnderway underway(bootQueue(), name);
+        launchSelectedInstance(name);
+        return awaitBoot(name);
+    };
+    sources.scriptPath = [](const std::string& script) { return scriptFolder() + script + ".txt"; };
+    sources.fileExists = platform::fileExists;
+    sources.readFile = [](const std::string& path) {
+        std::string text;
+        if (!platform::readWholeFile(path, text)) text.clear();
+        return text;
+    };
+    sources.ldPlayerSelected = [] { return getSelectedKindName() == kLdPlayerName; };
+    sources.rowPort = [name] { return instanceList().cellOfName(name, kColumnAdbPort); };
+    sources.pause = sleepMs;
+    // One controller for the whole script, shared by the two steps.
+    auto device = std::make_shared<AdbDevice>();
+    sources.attach = [device](const std::string& port) { device->attach(kHost, port); };
+    sources.runLine = [device](const std::string& line) { executeScriptLine(*device, line); };
+    return sources;
 }
 
 void bootInstance(const std::string& name) {
-    showFeedback(name, "正在开机中");
-    bool booted = false;
-    {
-        BootUnderway underway(bootQueue(), name);
-        booted = launchInstance(name, true) != 0;
-    }
-    if (!booted) {
-        showFeedback(name, "开机超时");
-        return;
-    }
-    showFeedback(name, "开机完成");
-    runAutomaticScript(name);
+    bootInstance(bootSources(name));
 }
 
 BootProbe bootProbe() {
-    return BootProbe{probeTries.load(), probePauseMs.load()};
+    return BootProbe{probeTries.load(), probePauseMs.load(), probeLimitMs.load()};
 }
 
 void setBootProbeForTests(BootProbe probe) {
     probeTries = probe.tries;
     probePauseMs = probe.pauseMs;
+    probeLimitMs = probe.limitMs;
 }

@@ -32,21 +32,71 @@ void processBootQueue();
 // Index of the first row of the instance list with this name, -1 when none.
 int findInstanceRow(const std::string& name);
 
-// Boots the instance of that name and runs the automatic script after it.
-// Each feedback text goes to the row that has the name at the moment of
-// writing, so it stays with the instance when rows above it come and go; a
-// text for a row that is gone is dropped.
+// How a boot's wait for Android ended.
+enum class ProbeEnd { Answered, GaveUp, RowGone };
+
+// What one boot reads, shows and runs, all for its own instance. The
+// program's are the settings, the instance's row, the selected product's
+// launcher and a device controller (bootSources); tests hand in fakes.
+struct BootSources {
+    std::function<std::string(const std::string& key)> readSetting;
+    // Writes the row's feedback text; false when the row is gone.
+    std::function<bool(const std::string& text)> showFeedback;
+    // Launches the instance and waits until Android in it answers.
+    std::function<ProbeEnd()> launchAndWait;
+    std::function<std::string(const std::string& script)> scriptPath;
+    std::function<bool(const std::string& path)> fileExists;
+    // The file's bytes; "" when it cannot be read.
+    std::function<std::string(const std::string& path)> readFile;
+    std::function<bool()> ldPlayerSelected;
+    // The port column of the row, read when the script starts.
+    std::function<std::string()> rowPort;
+    std::function<void(int ms)> pause;
+    // The script's device: addressed once, then one line at a time.
+    std::function<void(const std::string& port)> attach;
+    std::function<void(const std::string& line)> runLine;
+};
+
+inline constexpr int kScriptPauseMs = 3000;
+
+// Boots one instance and runs the automatic script after it. A boot whose
+// row is gone ends there and writes nothing more.
+void bootInstance(const BootSources& sources);
+
+// The program's sources for the instance of that name. Each feedback text
+// goes to the row that has the name at the moment of writing, so it stays
+// with the instance when rows above it come and go.
+BootSources bootSources(const std::string& name);
 void bootInstance(const std::string& name);
 
-// Launches with the selected product's program; with wait, then probes the
-// device until it answers: 1 when it did, 0 after the last try.
+// Launches with the selected product's program; with wait, then waits for
+// the end of the boot: 1 when the device answered, 0 when it did not.
 int launchInstance(const std::string& name, bool wait);
 
-// The boot probe: how often and how far apart. 300 tries, 1000 ms apart.
+// The wait for the end of a boot: a probe until the device answers, at most
+// `tries` of them `pauseMs` apart and no longer than `limitMs` in all, so that
+// a device whose tool hangs on every try cannot hold a boot (and with the
+// boot order one after another, every boot behind it) for hours.
 struct BootProbe {
     int tries = 300;
     int pauseMs = 1000;
+    int limitMs = 10 * 60 * 1000;
 };
 BootProbe bootProbe();
 // Tests only: a probe that gives up in seconds.
 void setBootProbeForTests(BootProbe probe);
+
+// What the wait uses: one probe (true when the device answered), whether the
+// row is still there, the pause and a steady clock in milliseconds.
+struct ProbeSources {
+    std::function<bool()> probeOnce;
+    std::function<bool()> rowPresent;
+    std::function<void(int ms)> pause;
+    std::function<long long()> nowMs;
+};
+// Ends at the first answer, when the row is gone (before the next try), after
+// the last try and its pause, or once the limit has passed; the limit also
+// shortens the pause, never a try in flight.
+ProbeEnd awaitBoot(const BootProbe& probe, const ProbeSources& sources);
+// The program's wait on the instance of that name, without launching it.
+ProbeEnd awaitBoot(const std::string& name);

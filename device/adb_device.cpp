@@ -82,9 +82,11 @@ void AdbDevice::attach(const std::string& host, const std::string& port, bool ld
     }
 }
 
+// adb takes a serial without a port for any device on that host, so a port
+// that is missing or not a number addresses nothing at all.
 bool AdbDevice::addressUsable() const {
     if (ldMode) return isDecimalText(ldIndex);
-    return isPlainAddress(deviceHost) && (devicePort.empty() || isDecimalText(devicePort));
+    return isPlainAddress(deviceHost) && isDecimalText(devicePort);
 }
 
 std::optional<AdbDevice::CommandPlan> AdbDevice::planLines(const std::string& command, const char* ending) const {
@@ -92,8 +94,6 @@ std::optional<AdbDevice::CommandPlan> AdbDevice::planLines(const std::string& co
     CommandPlan plan;
     if (ldMode) {
         plan.command = quotedTool() + " -s " + ldIndex + " " + removeShellWords(command) + ending;
-    } else if (devicePort.empty()) {
-        plan.command = quotedTool() + " -s " + deviceHost + " " + command + ending;
     } else {
         const std::string address = deviceHost + ":" + devicePort;
         plan.connect = quotedTool() + " connect " + address + ending;

@@ -16,6 +16,8 @@ public:
 
     std::string getApkComponent(const std::string& apkPath);
     void setSharedPicturesDir(const std::string& folder);
+    // In adb mode a port that is missing or not decimal addresses no device:
+    // every command is then refused without running the tool.
     void attach(const std::string& host, const std::string& port, bool ldMode = false,
                 const std::string& index = {});
     int listDevices(std::vector<std::string>& serials);
@@ -46,9 +48,10 @@ public:
     void enableDebug();
 
     // The command texts of one runCommand, each to be followed by the
-    // temporary file's path: the connect step ("" when there is none) and the
-    // command. Empty when the address could reach the command line as
-    // anything but an address (a port that is not decimal, say).
+    // temporary file's path: the connect step ("" in LDPlayer mode) and the
+    // command. Empty when the address is no address of one device: a port
+    // that is missing or not decimal, or a host that could reach the command
+    // line as anything but a host.
     struct CommandPlan {
         std::string connect;
         std::string command;

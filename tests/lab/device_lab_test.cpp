@@ -420,13 +420,15 @@ TEST(DeviceList, ConnectedDevicesThatAnswer) {
     };
     EXPECT_TRUE(has(kFirstMany));
     EXPECT_FALSE(has(kUnbooted)) << "offline devices are not taken";
-    // Without a port the serial alone addresses the device.
+    // Without a port nothing is addressed, not even a connected device.
     labdev::labControl(kFirstMany, {"reset"});
     ASSERT_TRUE(deviceOn(kFirstMany).checkConnected());
-    AdbDevice bySerial;
-    bySerial.attach("127.0.0.1:" + std::to_string(kFirstMany), "");
-    bySerial.tap(3, 4);
-    EXPECT_EQ(labdev::logEntries(kFirstMany), (Entries{{"connect"}, {"shell", "input", "tap", "3", "4"}}));
+    for (const std::string& host : {std::string("127.0.0.1"), "127.0.0.1:" + std::to_string(kFirstMany)}) {
+        AdbDevice noPort;
+        noPort.attach(host, "");
+        noPort.tap(3, 4);
+    }
+    EXPECT_EQ(labdev::logEntries(kFirstMany), (Entries{{"connect"}}));
 }
 
 // LDPlayer mode goes to the product's console tool of the lab install.

@@ -62,8 +62,6 @@ TEST_F(CommandPlanTest, LinesOfEachMode) {
          [](AdbDevice& d) { d.attach("127.0.0.1", "21503"); }, "shell input tap 100 5",
          "cmd /c \"" + adb + " connect 127.0.0.1:21503 > " + kTemp + "\"",
          "cmd /c \"" + adb + " -s 127.0.0.1:21503 shell input tap 100 5 > " + kTemp + "\""},
-        {"no port: the host is the serial, no connect", [](AdbDevice& d) { d.attach("emulator-5554", ""); },
-         "shell input keyevent 3", "", "cmd /c \"" + adb + " -s emulator-5554 shell input keyevent 3 > " + kTemp + "\""},
         {"LDPlayer: the index, every \"shell \" gone",
          [](AdbDevice& d) { d.attach("127.0.0.1", "", true, "2"); },
          "shell dumpsys activity | findstr mFocusedActivity", "",
@@ -99,7 +97,7 @@ TEST_F(CommandPlanTest, ExecLinesHaveNoInterpreterAndNoRedirection) {
     EXPECT_EQ(plan->command, "\"" + device.tool() + "\" -s 127.0.0.1:5555 shell input tap 1 2");
 }
 
-TEST_F(CommandPlanTest, AddressesThatCouldBecomeCommandsAreRefused) {
+TEST_F(CommandPlanTest, AddressesOfNoOneDeviceOrThatCouldBecomeCommandsAreRefused) {
     const struct {
         const char* what;
         std::string host, port;
@@ -110,7 +108,10 @@ TEST_F(CommandPlanTest, AddressesThatCouldBecomeCommandsAreRefused) {
         {"port with letters", "127.0.0.1", "55a5", false, ""},
         {"negative port", "127.0.0.1", "-1", false, ""},
         {"host with a blank", "127.0.0.1 x", "5555", false, ""},
-        {"host with a bar", "a|b", "", false, ""},
+        {"host with a bar", "a|b", "5555", false, ""},
+        // adb would take any device of that host.
+        {"no port", "127.0.0.1", "", false, ""},
+        {"no port, the host a whole serial", "127.0.0.1:5555", "", false, ""},
         {"empty host", "", "5555", false, ""},
         {"LDPlayer index with a command", "127.0.0.1", "", true, "1 & calc"},
         {"LDPlayer empty index", "127.0.0.1", "", true, ""},
@@ -129,8 +130,8 @@ TEST_F(CommandPlanTest, AddressesThatCouldBecomeCommandsAreRefused) {
 TEST_F(CommandPlanTest, CheckLines) {
     productState().setLdInstallDir("C:\\LD\\");
     AdbDevice d = device;
-    d.attach("127.0.0.1", "");
-    EXPECT_EQ(*d.checkCommand(), "\"" + device.tool() + "\" connect 127.0.0.1: > ");
+    d.attach("127.0.0.1", "5555");
+    EXPECT_EQ(*d.checkCommand(), "\"" + device.tool() + "\" connect 127.0.0.1:5555 > ");
     d.attach("127.0.0.1", "", true, "4");
     EXPECT_EQ(*d.checkCommand(), "\"C:\\LD\\ld.exe\" -s 4 a > ");
     EXPECT_EQ(d.devicesCommand(), "\"C:\\LD\\ld.exe\" devices > ");
