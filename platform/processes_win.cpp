@@ -267,4 +267,71 @@ std::string processModuleName(unsigned processId) {
     return narrow(entry.szModule);
 }
 
+namespace {
+
+// Started as startHidden does, with standard output going to output. Only
+// output is inherited, so that a run on another thread never holds a handle
+// of this one; without the attribute list (older systems) every inheritable
+// handle would be.
+bool startWithOutput(const std::u16string& commandLine, HANDLE output, HiddenRun& run) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
+    HANDLE inherited[] = {output};
+    const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                  sizeof(inherited), nullptr, nullptr) != 0;
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdOutput = output;
+    if (listed) startup.lpAttributeList = attributes;
+    const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    PROCESS_INFORMATION info = {};
+    bool started = false;
+    for (int attempt = 1; !started; ++attempt) {
+        std::wstring line(commandLine.begin(), commandLine.end());
+        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                                 &startup.StartupInfo, &info) != 0;
+        if (!started && (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartTries)) break;
+    }
+    DeleteProcThreadAttributeList(attributes);
+    if (!started) return false;
+    run.process.reset(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    run.job.reset(CreateJobObjectW(nullptr, nullptr));
+    if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
+    ResumeThread(thread.get());
+    return true;
+}
+
+}  // namespace
+
+std::string runProgramCapture(const std::string& program, const std::vector<std::string>& arguments, int limitMs) {
+    const std::string tempPath = newTempFile();
+    if (tempPath.empty()) return {};
+    // Read through our own handle and gone with the last one: a process that
+    // the program left running may hold its copy a while longer.
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    UniqueHandle file(CreateFileW(widen(tempPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file.valid()) {
+        deleteFile(tempPath);
+        return {};
+    }
+    HiddenRun run;
+    if (!startWithOutput(programCommandLine(program, arguments), file.get(), run) || !awaitOrEnd(run, limitMs))
+        return {};
+    std::string output;
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return {};
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr) && got > 0) output.append(chunk, got);
+    return output;
+}
+
 }  // namespace platform
