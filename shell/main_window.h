@@ -61,6 +61,8 @@ private:
     void applyStatusTexts();
     void onListNotify(const NMHDR& header);
     void onCloseRequest();
+    void onTaskbarCreated();
+    void onTrayRetryTimer();
 
     HWND window = nullptr;
     HWND list = nullptr;
@@ -72,6 +74,7 @@ private:
     std::vector<platform::UniqueIcon> buttonIcons;  // parallel to kButtons
     InstanceListView listView;
     TrayIcon trayIcon;
+    UINT taskbarCreated = 0;  // the shell's "TaskbarCreated" message; 0: none
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;
     std::string pendingBindCaption;  // guarded by captionLock

@@ -737,6 +737,8 @@ int usage() {
 //   win_probe post CAPTION MSG WPARAM LPARAM  posts a message (numbers in C notation)
 //   win_probe answer CAPTION TEXT yes|no|cancel|ok  presses a button of the process's message box showing TEXT
 //   win_probe tray CAPTION ID                 "present" or "absent": whether NIM_MODIFY of the window's icon ID works
+//   win_probe taskbar-restart CAPTION ID      what a restart of Explorer does: the window's icon ID is gone, then
+//                                             "TaskbarCreated" goes to every top-level window
 bool parseNumber(const std::wstring& text, long long& value) {
     wchar_t* end = nullptr;
     value = wcstoll(text.c_str(), &end, 0);
@@ -888,6 +890,25 @@ int trayIconState(HWND window, const std::wstring& idText, Output& out) {
     return kOk;
 }
 
+int taskbarRestart(HWND window, const std::wstring& idText) {
+    long long id = 0;
+    if (!parseNumber(idText, id)) return usage();
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = static_cast<UINT>(id);
+    if (!Shell_NotifyIconW(NIM_DELETE, &data)) {
+        error(L"the icon was not there to lose");
+        return kNotFound;
+    }
+    const UINT created = RegisterWindowMessageW(L"TaskbarCreated");
+    if (!created || !PostMessageW(HWND_BROADCAST, created, 0, 0)) {
+        error(L"TaskbarCreated not broadcast");
+        return kUnreadable;
+    }
+    return kOk;
+}
+
 // Verbs for the controls of tool windows, each named by its control id:
 //   win_probe rect CAPTION                 the window's outer rectangle: left top width height
 //   win_probe text CAPTION ID              the control's text
@@ -991,6 +1012,7 @@ int runShellVerb(HWND window, const std::vector<std::wstring>& args, Output& out
     if (verb == L"post" && args.size() == 6) return postMessage(window, args);
     if (verb == L"answer" && args.size() == 5) return answerMessageBox(window, args[3], args[4]);
     if (verb == L"tray" && args.size() == 4) return trayIconState(window, args[3], out);
+    if (verb == L"taskbar-restart" && args.size() == 4) return taskbarRestart(window, args[3]);
     return kNoSuchVerb;
 }
 
