@@ -57,15 +57,26 @@ bool awaitOrEnd(const HiddenRun& run, int limitMs) {
 constexpr int kStartTries = 3;
 
 bool createProcess(const std::wstring& line, const wchar_t* folder, STARTUPINFOW& startup,
-                   PROCESS_INFORMATION& info) {
+                   PROCESS_INFORMATION& info, BOOL inheritHandles = FALSE, DWORD moreFlags = 0) {
     for (int attempt = 1;; ++attempt) {
         // The call may write into the line, so each try gets it afresh.
         std::wstring copy = line;
-        if (CreateProcessW(nullptr, copy.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-                           folder, &startup, &info))
+        if (CreateProcessW(nullptr, copy.data(), nullptr, nullptr, inheritHandles,
+                           CREATE_NO_WINDOW | CREATE_SUSPENDED | moreFlags, nullptr, folder, &startup, &info))
             return true;
         if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartTries) return false;
     }
+}
+
+// A process created suspended: into a job of its own, then on its way.
+void runInJob(const PROCESS_INFORMATION& info, HiddenRun& run) {
+    run.process.reset(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    run.job.reset(CreateJobObjectW(nullptr, nullptr));
+    // Without a job (Windows before 8 refuses one inside another) a timeout
+    // ends the process alone.
+    if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
+    ResumeThread(thread.get());
 }
 
 bool startHidden(const std::string& commandLine, const std::string& workingFolder, HiddenRun& run) {
@@ -79,13 +90,7 @@ bool startHidden(const std::string& commandLine, const std::string& workingFolde
     PROCESS_INFORMATION info = {};
     // Suspended until it is in the job, so that nothing it starts escapes.
     if (!createProcess(line, workingFolder.empty() ? nullptr : folder.c_str(), startup, info)) return false;
-    run.process.reset(info.hProcess);
-    UniqueHandle thread(info.hThread);
-    run.job.reset(CreateJobObjectW(nullptr, nullptr));
-    // Without a job (Windows before 8 refuses one inside another) a timeout
-    // ends the process alone.
-    if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
-    ResumeThread(thread.get());
+    runInJob(info, run);
     return true;
 }
 
@@ -288,22 +293,12 @@ bool startWithOutput(const std::u16string& commandLine, HANDLE output, HiddenRun
     startup.StartupInfo.wShowWindow = SW_HIDE;
     startup.StartupInfo.hStdOutput = output;
     if (listed) startup.lpAttributeList = attributes;
-    const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
     PROCESS_INFORMATION info = {};
-    bool started = false;
-    for (int attempt = 1; !started; ++attempt) {
-        std::wstring line(commandLine.begin(), commandLine.end());
-        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                                 &startup.StartupInfo, &info) != 0;
-        if (!started && (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartTries)) break;
-    }
+    const bool started = createProcess(std::wstring(commandLine.begin(), commandLine.end()), nullptr,
+                                       startup.StartupInfo, info, TRUE, listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
     DeleteProcThreadAttributeList(attributes);
     if (!started) return false;
-    run.process.reset(info.hProcess);
-    UniqueHandle thread(info.hThread);
-    run.job.reset(CreateJobObjectW(nullptr, nullptr));
-    if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
-    ResumeThread(thread.get());
+    runInJob(info, run);
     return true;
 }
 

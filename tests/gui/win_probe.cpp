@@ -878,25 +878,28 @@ int answerMessageBox(HWND window, const std::wstring& text, const std::wstring& 
     return kNotFound;
 }
 
-int trayIconState(HWND window, const std::wstring& idText, Output& out) {
+// The window's icon ID, with no flags; false when idText is no number.
+bool iconOf(HWND window, const std::wstring& idText, NOTIFYICONDATAW& data) {
     long long id = 0;
-    if (!parseNumber(idText, id)) return usage();
-    NOTIFYICONDATAW data{};
+    if (!parseNumber(idText, id)) return false;
+    data = {};
     data.cbSize = sizeof data;
     data.hWnd = window;
     data.uID = static_cast<UINT>(id);
+    return true;
+}
+
+int trayIconState(HWND window, const std::wstring& idText, Output& out) {
+    NOTIFYICONDATAW data{};
+    if (!iconOf(window, idText, data)) return usage();
     // No flags: the icon is left as it is; the call fails only for an icon that is not there.
     out.line(Shell_NotifyIconW(NIM_MODIFY, &data) ? "present" : "absent");
     return kOk;
 }
 
 int taskbarRestart(HWND window, const std::wstring& idText) {
-    long long id = 0;
-    if (!parseNumber(idText, id)) return usage();
     NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = static_cast<UINT>(id);
+    if (!iconOf(window, idText, data)) return usage();
     if (!Shell_NotifyIconW(NIM_DELETE, &data)) {
         error(L"the icon was not there to lose");
         return kNotFound;
