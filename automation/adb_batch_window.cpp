@@ -134,9 +134,8 @@ private:
     void onBatchWindowCreated() {
         platform::createControls(handle(), kBatchControls, font());
         platform::addListColumns(list(), kBatchColumns);
-        std::vector<std::string> names;
-        listScriptNames(names);
-        for (const std::string& name : names)
+        listScriptNames(scriptNames);
+        for (const std::string& name : scriptNames)
             SendMessageW(scripts(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::widen(name).c_str()));
         for (const InstanceRow& instance : instanceList().snapshot()) {
             if (instance.cells[kColumnRunState] != "开机中") continue;
@@ -144,23 +143,19 @@ private:
             platform::setListCell(list(), row, kBatchColumnName, instance.cells[kColumnName]);
             platform::setListCell(list(), row, kBatchColumnTitle, instance.cells[kColumnTitle]);
             platform::setListCell(list(), row, kBatchColumnPort, instance.cells[kColumnAdbPort]);
+            rowPorts.push_back(instance.cells[kColumnAdbPort]);
         }
     }
 
     // The picked script's name; false (after telling the user) when none is picked.
     bool pickedScript(std::string& name) {
         const LRESULT picked = SendMessageW(scripts(), CB_GETCURSEL, 0, 0);
-        if (picked == CB_ERR) {
+        if (picked < 0 || static_cast<size_t>(picked) >= scriptNames.size()) {
             MessageBoxW(handle(), platform::widen("请选择一个脚本").c_str(), platform::widen("注意").c_str(),
                         MB_OK | MB_ICONWARNING);
             return false;
         }
-        const LRESULT length = SendMessageW(scripts(), CB_GETLBTEXTLEN, static_cast<WPARAM>(picked), 0);
-        std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-        const LRESULT got =
-            SendMessageW(scripts(), CB_GETLBTEXT, static_cast<WPARAM>(picked), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        name = platform::narrow(text);
+        name = scriptNames[static_cast<size_t>(picked)];
         return true;
     }
 
@@ -176,8 +171,8 @@ private:
         std::vector<BatchTarget> targets;
         const int rows = ListView_GetItemCount(list());
         for (int row = 0; row < rows; ++row) {
-            if (platform::listRowChecked(list(), row))
-                targets.push_back({row, platform::listCell(list(), row, kBatchColumnPort)});
+            if (platform::listRowChecked(list(), row) && static_cast<size_t>(row) < rowPorts.size())
+                targets.push_back({row, rowPorts[static_cast<size_t>(row)]});
         }
         if (!platform::startDetachedThread([run, targets] { startBatchRunners(run, targets); }))
             EnableWindow(runButton, TRUE);
@@ -204,6 +199,11 @@ private:
     }
 
     void onInstructionHelpClicked() { platform::shellOpen(kInstructionHelpUrl, "", ""); }
+
+    // What the window put into its controls, item by item (the box is not
+    // sorted): a control's text would lose a character that 936 lacks.
+    std::vector<std::string> scriptNames;
+    std::vector<std::string> rowPorts;
 };
 
 }  // namespace

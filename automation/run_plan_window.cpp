@@ -1,5 +1,9 @@
 #include "automation/run_plan_window.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "automation/plan_window_rows.h"
 #include "automation/task_file.h"
 #include "catalogue/instance_list.h"
@@ -106,6 +110,7 @@ private:
             const int item = platform::appendListRow(list(), row.cells[kPlanColumnNumber]);
             for (int column = kPlanColumnName; column < kPlanColumnCount; ++column)
                 platform::setListCell(list(), item, column, row.cells[column]);
+            rowNames.push_back(row.cells[kPlanColumnName]);
         }
         // Setting the text raises EN_CHANGE; it is not the user's change, and
         // an unset "taskMax" must stay unset.
@@ -117,10 +122,10 @@ private:
     // onAddToPlanClicked and onRemoveFromPlanClicked. Ticks stay as they are;
     // the main list and the plan list follow at the monitor's next cycle.
     void bindTicked(const PlanBinding& binding) {
-        const int rows = ListView_GetItemCount(list());
+        const int rows = std::min(ListView_GetItemCount(list()), static_cast<int>(rowNames.size()));
         for (int row = 0; row < rows; ++row) {
             if (!platform::listRowChecked(list(), row)) continue;
-            writeTaskSetting(platform::listCell(list(), row, kPlanColumnName), binding.value);
+            writeTaskSetting(rowNames[static_cast<size_t>(row)], binding.value);
             platform::setListCell(list(), row, kPlanColumnMark, binding.mark);
         }
     }
@@ -152,6 +157,9 @@ private:
     }
 
     bool filling = false;
+    // Each row's instance name as the window put it in, the task file's key:
+    // the cell's text would lose a character that 936 lacks.
+    std::vector<std::string> rowNames;
 };
 
 // "定时器配置"

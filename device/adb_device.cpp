@@ -110,6 +110,17 @@ std::optional<AdbDevice::CommandPlan> AdbDevice::planExec(const std::string& com
     return planLines(command, "");
 }
 
+std::optional<AdbDevice::ProgramPlan> AdbDevice::planProgram(const std::vector<std::string>& command) const {
+    const auto lines = planLines("", " > ");
+    if (!lines) return std::nullopt;
+    ProgramPlan plan{lines->connect, {"-s"}};
+    if (ldMode) plan.arguments.push_back(ldIndex);
+    else if (devicePort.empty()) plan.arguments.push_back(deviceHost);
+    else plan.arguments.push_back(deviceHost + ":" + devicePort);
+    plan.arguments.insert(plan.arguments.end(), command.begin(), command.end());
+    return plan;
+}
+
 std::string AdbDevice::devicesCommand() const {
     return quotedTool() + " devices > ";
 }
@@ -173,10 +184,16 @@ void AdbDevice::pressKey(int keyCode) {
 }
 
 std::string AdbDevice::installApk(const std::string& apkPath) {
-    const std::string path = quotedArgument(apkPath);
-    if (path.empty()) return {};
+    // The path reaches adb without the interpreter, which would expand a
+    // "%NAME%" in it even between quotes.
+    if (apkPath.empty()) return {};
+    const auto plan = planProgram({"install", "-r", apkPath});
+    if (!plan) return {};
+    startServer();
+    if (!plan->connect.empty() && platform::runCommandCapture(plan->connect).find("connected") == std::string::npos)
+        return {};
     // Copying and installing a large package takes minutes, far past a command's limit.
-    return runCommandWithin("install -r " + path, true, platform::installLimitMs());
+    return platform::runProgramCapture(toolPath, plan->arguments, platform::installLimitMs());
 }
 
 void AdbDevice::inputText(const std::string& text) {

@@ -59,6 +59,14 @@ public:
     std::optional<CommandPlan> planCommand(const std::string& command) const;
     // The same for execCommand: whole program command lines, no interpreter.
     std::optional<CommandPlan> planExec(const std::string& command) const;
+    // The same for a command given as separate arguments, run without the
+    // interpreter: the connect line ("" when there is none) and the tool's
+    // arguments, addressing first.
+    struct ProgramPlan {
+        std::string connect;
+        std::vector<std::string> arguments;
+    };
+    std::optional<ProgramPlan> planProgram(const std::vector<std::string>& command) const;
     // "...devices > " and "...connect HOST:PORT > " / "... -s INDEX a > ".
     std::string devicesCommand() const;
     std::optional<std::string> checkCommand() const;

@@ -23,6 +23,10 @@ std::vector<std::string> takenApkPaths(const std::string& droppedPaths) {
     return taken;
 }
 
+bool apkInstallSucceeded(const std::string& installOutput) {
+    return installOutput.find("Success") != std::string::npos;
+}
+
 void installApksOnDevices(ApkInstallLists& lists, const ApkInstaller& install) {
     const int files = lists.fileCount();
     for (int file = 0; file < files; ++file) {
@@ -32,8 +36,8 @@ void installApksOnDevices(ApkInstallLists& lists, const ApkInstaller& install) {
         for (int target = 0; target < targets; ++target) {
             if (!lists.targetTicked(target)) continue;
             lists.setTargetStatus(target, installingFileText(file + 1));
-            install(lists.targetPort(target), path);
-            lists.setTargetStatus(target, kApkInstalled);
+            const bool installed = install(lists.targetPort(target), path);
+            lists.setTargetStatus(target, installed ? kApkInstalled : kApkInstallFailed);
         }
         lists.setFileStatus(file, kApkInstalled);
     }

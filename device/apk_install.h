@@ -9,6 +9,8 @@
 // The status texts of both lists.
 inline constexpr const char* kApkInstalling = "安装中";
 inline constexpr const char* kApkInstalled = "安装完成";
+// A target's status after an install that did not take.
+inline constexpr const char* kApkInstallFailed = "安装失败";
 // "安装第" + fileNumber + "个": the target's status while that file installs on it.
 std::string installingFileText(int fileNumber);
 
@@ -32,11 +34,17 @@ public:
     virtual void setTargetStatus(int row, const std::string& text) = 0;
 };
 
+// adb prints "Success" for an install that took; an unreachable device, a
+// refused package or a run that timed out print none.
+bool apkInstallSucceeded(const std::string& installOutput);
+
 // install(port, path) installs one file on the instance of that adb port and
-// returns when the install ended; its outcome is not examined.
-using ApkInstaller = std::function<void(const std::string& port, const std::string& path)>;
+// returns when the install ended: true when it took.
+using ApkInstaller = std::function<bool(const std::string& port, const std::string& path)>;
 
 // Files outer, targets inner, one install at a time. The file count is read
 // once, so files dropped meanwhile are left out; each target's tick is read
 // at its turn, so a tick changed during the run counts from its next turn.
+// A target shows "安装完成" or "安装失败" after each install; a file ends with
+// "安装完成" once its turn is over either way.
 void installApksOnDevices(ApkInstallLists& lists, const ApkInstaller& install);

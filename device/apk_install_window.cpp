@@ -2,9 +2,7 @@
 
 #include <commctrl.h>
 
-#include <future>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,49 +78,28 @@ constexpr const char* kAutorunMark = "√";
 constexpr const char* kSelectAll = "全选";
 constexpr const char* kClearAll = "取消全选";
 
-// Runs read on the window's UI thread and waits for its value; none once the
-// window is gone. Only the posted call holds the promise, so a call dropped
-// with the window breaks the future instead of leaving the caller waiting.
-template <typename T, typename Read>
-std::optional<T> askUi(platform::PostedCalls& calls, Read read) {
-    auto answer = std::make_shared<std::promise<T>>();
-    std::future<T> future = answer->get_future();
-    if (!calls.post([answer, read] { answer->set_value(read()); })) return std::nullopt;
-    answer.reset();
-    try {
-        return future.get();
-    } catch (const std::future_error&) {
-        return std::nullopt;
-    }
-}
-
-// The two lists as the install thread sees them: reads wait for the UI
-// thread, writes are posted to it. A window that is gone reads as empty.
+// The two lists as the install thread sees them: the paths and ports as the
+// window put them in, never read back from the cells; the ticks asked of the
+// UI thread, the statuses posted to it. A window that is gone, or does not
+// answer, reads as unticked.
 class PostedApkLists : public ApkInstallLists {
 public:
-    PostedApkLists(std::shared_ptr<platform::PostedCalls> calls, HWND files, HWND targets)
-        : calls(std::move(calls)), files(files), targets(targets) {}
+    PostedApkLists(std::shared_ptr<platform::PostedCalls> calls, HWND files, HWND targets,
+                   std::vector<std::string> paths, std::vector<std::string> ports)
+        : calls(std::move(calls)), files(files), targets(targets), paths(std::move(paths)), ports(std::move(ports)) {}
 
-    int fileCount() override {
-        return askUi<int>(*calls, [list = files] { return ListView_GetItemCount(list); }).value_or(0);
-    }
-    std::string filePath(int row) override { return cell(files, row, kFilePath); }
+    int fileCount() override { return static_cast<int>(paths.size()); }
+    std::string filePath(int row) override { return paths.at(static_cast<size_t>(row)); }
     void setFileStatus(int row, const std::string& text) override { setCell(files, row, kFileStatus, text); }
-    int targetCount() override {
-        return askUi<int>(*calls, [list = targets] { return ListView_GetItemCount(list); }).value_or(0);
-    }
+    int targetCount() override { return static_cast<int>(ports.size()); }
     bool targetTicked(int row) override {
-        return askUi<bool>(*calls, [list = targets, row] { return platform::listRowChecked(list, row); })
+        return calls->ask<bool>([list = targets, row] { return platform::listRowChecked(list, row); })
             .value_or(false);
     }
-    std::string targetPort(int row) override { return cell(targets, row, kTargetPort); }
+    std::string targetPort(int row) override { return ports.at(static_cast<size_t>(row)); }
     void setTargetStatus(int row, const std::string& text) override { setCell(targets, row, kTargetStatus, text); }
 
 private:
-    std::string cell(HWND list, int row, int column) {
-        return askUi<std::string>(*calls, [list, row, column] { return platform::listCell(list, row, column); })
-            .value_or(std::string());
-    }
     void setCell(HWND list, int row, int column, const std::string& text) {
         calls->post([list, row, column, text] { platform::setListCell(list, row, column, text); });
     }
@@ -130,15 +107,16 @@ private:
     std::shared_ptr<platform::PostedCalls> calls;
     HWND files;
     HWND targets;
+    const std::vector<std::string> paths;  // the file rows of the run
+    const std::vector<std::string> ports;  // the target rows
 };
 
 // The install thread: one device controller for the whole run.
-void runInstallThread(std::shared_ptr<platform::PostedCalls> calls, HWND files, HWND targets, HWND button) {
+void runInstallThread(PostedApkLists& lists, const std::shared_ptr<platform::PostedCalls>& calls, HWND button) {
     AdbDevice device;
-    PostedApkLists lists(calls, files, targets);
     installApksOnDevices(lists, [&device](const std::string& port, const std::string& path) {
         device.attach("127.0.0.1", port);
-        device.installApk(path);
+        return apkInstallSucceeded(device.installApk(path));
     });
     calls->post([button] { EnableWindow(button, TRUE); });
 }
@@ -189,6 +167,7 @@ private:
             platform::setListCell(list, at, kTargetName, row.cells[kColumnName]);
             platform::setListCell(list, at, kTargetTitle, row.cells[kColumnTitle]);
             platform::setListCell(list, at, kTargetPort, row.cells[kColumnAdbPort]);
+            targetPorts.push_back(row.cells[kColumnAdbPort]);
         }
     }
 
@@ -198,13 +177,18 @@ private:
         for (const std::string& path : takenApkPaths(droppedPaths)) {
             const int at = platform::appendListRow(list, std::to_string(ListView_GetItemCount(list) + 1));
             platform::setListCell(list, at, kFilePath, path);
+            filePaths.push_back(path);
+            autorunMarks.push_back(false);
         }
     }
 
     void onApkListRightClicked() {
         apkContextRow = ListView_GetNextItem(fileList(), -1, LVNI_SELECTED);
-        if (apkContextRow == -1) return;
-        const bool marked = platform::listCell(fileList(), apkContextRow, kFileAutorun) == kAutorunMark;
+        if (apkContextRow < 0 || static_cast<size_t>(apkContextRow) >= autorunMarks.size()) {
+            apkContextRow = -1;
+            return;
+        }
+        const bool marked = autorunMarks[static_cast<size_t>(apkContextRow)];
         EnableMenuItem(popup.get(), kApkSetAutorun, MF_BYCOMMAND | (marked ? MF_GRAYED : MF_ENABLED));
         EnableMenuItem(popup.get(), kApkClearAutorun, MF_BYCOMMAND | (marked ? MF_ENABLED : MF_GRAYED));
         POINT cursor = {};
@@ -214,12 +198,13 @@ private:
         TrackPopupMenu(popup.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, handle(), nullptr);
     }
 
-    void onSetAutorunMenu() {
-        if (apkContextRow >= 0) platform::setListCell(fileList(), apkContextRow, kFileAutorun, kAutorunMark);
-    }
+    void onSetAutorunMenu() { markAutorun(true); }
+    void onClearAutorunMenu() { markAutorun(false); }
 
-    void onClearAutorunMenu() {
-        if (apkContextRow >= 0) platform::setListCell(fileList(), apkContextRow, kFileAutorun, "");
+    void markAutorun(bool marked) {
+        if (apkContextRow < 0) return;
+        autorunMarks[static_cast<size_t>(apkContextRow)] = marked;
+        platform::setListCell(fileList(), apkContextRow, kFileAutorun, marked ? kAutorunMark : "");
     }
 
     void onApkSelectAllClicked() {
@@ -243,10 +228,9 @@ private:
         }
         HWND button = control(kApkInstall);
         EnableWindow(button, FALSE);
+        auto lists = std::make_shared<PostedApkLists>(postedCalls(), fileList(), targetList(), filePaths, targetPorts);
         const bool started = platform::startDetachedThread(
-            [calls = postedCalls(), files = fileList(), targets = targetList(), button] {
-                runInstallThread(calls, files, targets, button);
-            });
+            [lists, calls = postedCalls(), button] { runInstallThread(*lists, calls, button); });
         if (!started) EnableWindow(button, TRUE);
     }
 
@@ -271,6 +255,11 @@ private:
         return joined;
     }
 
+    // What the program put into the lists, row by row: a cell's text would
+    // lose a character that 936 lacks and cut a long path.
+    std::vector<std::string> filePaths;
+    std::vector<bool> autorunMarks;
+    std::vector<std::string> targetPorts;
     std::unique_ptr<FileDropTarget> dropTarget;  // the file list's, while it exists
     platform::UniqueMenu popup;
     int apkContextRow = -1;  // the file row the popup items act on, -1: none

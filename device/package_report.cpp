@@ -2,16 +2,15 @@
 
 #include "core/text_utils.h"
 
-int collectCheckedPorts(const InstanceList& list, std::vector<std::string>& ports, std::vector<int>& rows) {
-    ports.clear();
+int collectCheckedPorts(const InstanceList& list, std::vector<CheckedRow>& rows) {
     rows.clear();
     const std::vector<InstanceRow> snapshot = list.snapshot();
     for (size_t i = 0; i < snapshot.size(); ++i) {
         if (!snapshot[i].checked) continue;
-        ports.push_back(snapshot[i].cells[kColumnAdbPort]);
-        rows.push_back(static_cast<int>(i));
+        const auto& cells = snapshot[i].cells;
+        rows.push_back({cells[kColumnAdbPort], cells[kColumnName], cells[kColumnTitle], static_cast<int>(i)});
     }
-    return static_cast<int>(ports.size());
+    return static_cast<int>(rows.size());
 }
 
 std::optional<std::string> focusedComponentWord(const std::string& answer) {
@@ -30,14 +29,12 @@ std::string packageLine(const std::string& name, const std::string& title, const
 }
 
 std::string packageReport(const InstanceList& list, const std::function<std::string(const std::string& port)>& ask) {
-    std::vector<std::string> ports;
-    std::vector<int> rows;
-    collectCheckedPorts(list, ports, rows);
+    std::vector<CheckedRow> rows;
+    collectCheckedPorts(list, rows);
     std::string lines;
-    for (size_t k = 0; k < ports.size(); ++k) {
-        const std::optional<std::string> component = focusedComponentWord(ask(ports[k]));
-        if (!component) continue;
-        lines += packageLine(list.cell(rows[k], kColumnName), list.cell(rows[k], kColumnTitle), *component);
+    for (const CheckedRow& row : rows) {
+        const std::optional<std::string> component = focusedComponentWord(ask(row.port));
+        if (component) lines += packageLine(row.name, row.title, *component);
     }
     return lines;
 }

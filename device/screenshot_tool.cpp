@@ -1,6 +1,9 @@
 #include "device/screenshot_tool.h"
 
+#include <string_view>
+
 #include "core/text_utils.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -48,4 +51,18 @@ std::string templateFolder(const std::string& programFolder) {
 
 std::string templateSavePath(const std::string& programFolder, const std::string& rangeText) {
     return templateFolder(programFolder) + "\\" + rangeText + ".png";
+}
+
+bool isTemplateName(const std::string& rangeText) {
+    for (char c : rangeText) {
+        if (!(c >= '0' && c <= '9') && std::string_view("+-., ").find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+TemplateSave saveTemplate(const std::string& programFolder, const std::string& rangeText, const std::string& cutOut) {
+    if (!isTemplateName(rangeText)) return TemplateSave::Refused;
+    platform::createFolder(templateFolder(programFolder));
+    return platform::writeWholeFile(templateSavePath(programFolder, rangeText), cutOut) ? TemplateSave::Saved
+                                                                                       : TemplateSave::Failed;
 }

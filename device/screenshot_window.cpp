@@ -117,10 +117,11 @@ private:
     }
 
     void onSaveCaptureClicked() {
-        const std::string folder = platform::programFolder();
-        platform::createFolder(templateFolder(folder));
-        platform::writeWholeFile(templateSavePath(folder, platform::controlText(control(kRange))), cutOut);
-        showMessage(handle(), "保存到 imageTmp 成功", MB_ICONINFORMATION);
+        switch (saveTemplate(platform::programFolder(), platform::controlText(control(kRange)), cutOut)) {
+            case TemplateSave::Saved: showMessage(handle(), kTemplateSaved, MB_ICONINFORMATION); break;
+            case TemplateSave::Refused: showMessage(handle(), kTemplateRefused, MB_ICONWARNING); break;
+            case TemplateSave::Failed: showMessage(handle(), kTemplateFailed, MB_ICONWARNING); break;
+        }
     }
 
     // The picture box's content: the encoded cut-out, what a save writes.

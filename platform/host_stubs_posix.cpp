@@ -31,6 +31,10 @@ std::string runCommandCapture(const std::string&, const std::string&, int) {
     return {};
 }
 
+std::string runProgramCapture(const std::string&, const std::vector<std::string>&, int) {
+    return {};
+}
+
 bool shellOpen(const std::string&, const std::string&, const std::string&) {
     return false;
 }

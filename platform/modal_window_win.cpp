@@ -30,12 +30,16 @@ void PostedCalls::detach() {
 }
 
 bool PostedCalls::post(std::function<void()> call) {
+    std::function<void()> dropped;  // released outside the lock
     std::lock_guard<std::mutex> guard(lock);
     if (!target) return false;
     queue.push_back(std::move(call));
     // One message for a batch: the window runs everything queued by then.
-    if (queue.size() == 1) PostMessageW(target, message, 0, 0);
-    return true;
+    if (queue.size() > 1 || PostMessageW(target, message, 0, 0)) return true;
+    // No message will come for it (a full queue, a window gone unnoticed).
+    dropped = std::move(queue.back());
+    queue.pop_back();
+    return false;
 }
 
 void PostedCalls::runPending() {

@@ -55,6 +55,45 @@ bool capturesOneProgram(const std::string& command) {
     return command.find_first_of("|&^%<>") == end;
 }
 
+namespace {
+
+// One argument as the argument parser reads it back: blanks and quotes need
+// the enclosing quotes, and backslashes count only before a quote.
+void appendArgument(std::u16string& line, const std::u16string& argument) {
+    if (!argument.empty() && argument.find_first_of(u" \t\n\v\"") == std::u16string::npos) {
+        line += argument;
+        return;
+    }
+    line += u'"';
+    size_t backslashes = 0;
+    for (char16_t c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Before a quote each backslash is doubled and the quote escaped.
+        if (c == u'"') backslashes = backslashes * 2 + 1;
+        line.append(backslashes, u'\\');
+        backslashes = 0;
+        line += c;
+    }
+    // The closing quote follows: the trailing backslashes are doubled.
+    line.append(backslashes * 2, u'\\');
+    line += u'"';
+}
+
+}  // namespace
+
+std::u16string programCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+    // The program's own name is read up to the next quote, without escapes.
+    std::u16string line = u"\"" + unescapedToUtf16(program) + u"\"";
+    for (const std::string& argument : arguments) {
+        line += u' ';
+        appendArgument(line, unescapedToUtf16(argument));
+    }
+    return line;
+}
+
 JoinableThread::JoinableThread() = default;
 
 JoinableThread::JoinableThread(std::function<void()> body) {

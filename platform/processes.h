@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -66,6 +67,21 @@ bool capturesOneProgram(const std::string& command);
 // end and returns the file's bytes unchanged ("" when there are none, and when
 // the run passed limitMs). The file is removed once read.
 std::string runCommandCapture(const std::string& command, const std::string& workingFolder = {},
+                              int limitMs = commandLimitMs());
+
+// A program run without the command interpreter, for arguments from outside
+// (a dropped file's path): each reaches the program as one argument exactly
+// as given, with nothing expanded ("%WINDIR%"), split ("&") or escaped ("^").
+
+// The UTF-16 command line of such a run: the program quoted, then each
+// argument as the usual Windows argument parser (CommandLineToArgvW, the C
+// runtime's) reads it back unchanged. GBK texts, escapes of narrowPath decoded.
+std::u16string programCommandLine(const std::string& program, const std::vector<std::string>& arguments);
+
+// Runs that line hidden, standard output into a fresh temporary file, waits
+// for its end and returns the file's bytes ("" when the program could not
+// start or the run passed limitMs, which ends it as runHidden does).
+std::string runProgramCapture(const std::string& program, const std::vector<std::string>& arguments,
                               int limitMs = commandLimitMs());
 
 // The shell's execute operation with the open verb and the normal window

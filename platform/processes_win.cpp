@@ -57,15 +57,27 @@ bool awaitOrEnd(const HiddenRun& run, int limitMs) {
 constexpr int kStartTries = 3;
 
 bool createProcess(const std::wstring& line, const wchar_t* folder, STARTUPINFOW& startup,
-                   PROCESS_INFORMATION& info) {
+                   PROCESS_INFORMATION& info, BOOL inheritHandles = FALSE, DWORD moreFlags = 0) {
     for (int attempt = 1;; ++attempt) {
         // The call may write into the line, so each try gets it afresh.
         std::wstring copy = line;
-        if (CreateProcessW(nullptr, copy.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-                           folder, &startup, &info))
+        if (CreateProcessW(nullptr, copy.data(), nullptr, nullptr, inheritHandles,
+                           CREATE_NO_WINDOW | CREATE_SUSPENDED | moreFlags, nullptr, folder, &startup, &info))
             return true;
         if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartTries) return false;
     }
+}
+
+// A process created suspended: into a job of its own (unless it must outlive
+// every run, as a server does), then on its way.
+void runInJob(const PROCESS_INFORMATION& info, HiddenRun& run, bool inJob = true) {
+    run.process.reset(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    if (inJob) run.job.reset(CreateJobObjectW(nullptr, nullptr));
+    // Without a job (Windows before 8 refuses one inside another) a timeout
+    // ends the process alone.
+    if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
+    ResumeThread(thread.get());
 }
 
 bool startHidden(const std::string& commandLine, const std::string& workingFolder, HiddenRun& run,
@@ -80,13 +92,7 @@ bool startHidden(const std::string& commandLine, const std::string& workingFolde
     PROCESS_INFORMATION info = {};
     // Suspended until it is in the job, so that nothing it starts escapes.
     if (!createProcess(line, workingFolder.empty() ? nullptr : folder.c_str(), startup, info)) return false;
-    run.process.reset(info.hProcess);
-    UniqueHandle thread(info.hThread);
-    if (inJob) run.job.reset(CreateJobObjectW(nullptr, nullptr));
-    // Without a job (Windows before 8 refuses one inside another) a timeout
-    // ends the process alone.
-    if (run.job.valid() && !AssignProcessToJobObject(run.job.get(), run.process.get())) run.job.reset();
-    ResumeThread(thread.get());
+    runInJob(info, run, inJob);
     return true;
 }
 
@@ -262,6 +268,63 @@ std::string processModuleName(unsigned processId) {
     entry.dwSize = sizeof(entry);
     if (!Module32FirstW(snapshot.get(), &entry)) return {};
     return narrow(entry.szModule);
+}
+
+namespace {
+
+// Started as startHidden does, with standard output going to output. Only
+// output is inherited, so that a run on another thread never holds a handle
+// of this one; without the attribute list (older systems) every inheritable
+// handle would be.
+bool startWithOutput(const std::u16string& commandLine, HANDLE output, HiddenRun& run) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
+    HANDLE inherited[] = {output};
+    const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                  sizeof(inherited), nullptr, nullptr) != 0;
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdOutput = output;
+    if (listed) startup.lpAttributeList = attributes;
+    PROCESS_INFORMATION info = {};
+    const bool started = createProcess(std::wstring(commandLine.begin(), commandLine.end()), nullptr,
+                                       startup.StartupInfo, info, TRUE, listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    DeleteProcThreadAttributeList(attributes);
+    if (!started) return false;
+    runInJob(info, run);
+    return true;
+}
+
+}  // namespace
+
+std::string runProgramCapture(const std::string& program, const std::vector<std::string>& arguments, int limitMs) {
+    const std::string tempPath = newTempFile();
+    if (tempPath.empty()) return {};
+    // Read through our own handle and gone with the last one: a process that
+    // the program left running may hold its copy a while longer.
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    UniqueHandle file(CreateFileW(widen(tempPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file.valid()) {
+        deleteFile(tempPath);
+        return {};
+    }
+    HiddenRun run;
+    if (!startWithOutput(programCommandLine(program, arguments), file.get(), run) || !awaitOrEnd(run, limitMs))
+        return {};
+    std::string output;
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return {};
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr) && got > 0) output.append(chunk, got);
+    return output;
 }
 
 }  // namespace platform

@@ -50,3 +50,5 @@ enum CommandId : int {
 
 // The relay heartbeat timer of the main window.
 constexpr unsigned kRelayHeartbeatTimerId = 1;
+// Tries again to add the notification icon after an add failed.
+constexpr unsigned kTrayRetryTimerId = 2;

@@ -53,6 +53,7 @@ bool MainWindow::create(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClassName;
     if (!RegisterClassExW(&wc)) return false;
+    taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 
     HMENU menuBar = platform::buildMenu(kMenuBar, true);
     popup.reset(platform::buildMenu(kInstancePopup, false));
@@ -117,8 +118,28 @@ void MainWindow::setMenuChecked(int commandId, bool checked) {
     CheckMenuItem(GetMenu(window), static_cast<UINT>(commandId), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+namespace {
+
+// How often a failed add of the notification icon is tried again (at logon
+// the notification area may not be there yet).
+constexpr UINT kTrayRetryMs = 2000;
+
+}  // namespace
+
 void MainWindow::showTrayIcon() {
-    trayIcon.show(window, kTrayIconId, kMsgTrayIcon, smallIcon.get(), kTrayIconTip);
+    if (!trayIcon.show(window, kTrayIconId, kMsgTrayIcon, smallIcon.get(), kTrayIconTip))
+        SetTimer(window, kTrayRetryTimerId, kTrayRetryMs, nullptr);
+}
+
+void MainWindow::onTaskbarCreated() {
+    if (!trayIcon.wanted() || trayIcon.addAgain()) return;
+    SetTimer(window, kTrayRetryTimerId, kTrayRetryMs, nullptr);
+    // Hidden with no icon there is no way back: the taskbar button is one.
+    if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWMINNOACTIVE);
+}
+
+void MainWindow::onTrayRetryTimer() {
+    if (!trayIcon.wanted() || trayIcon.retry()) KillTimer(window, kTrayRetryTimerId);
 }
 
 void MainWindow::requestMenuCheck(int commandId, bool checked) {
@@ -221,7 +242,8 @@ void MainWindow::onCloseRequest() {
         trayIcon.remove();
         std::exit(0);  // as the exit routine: releaseProcessState runs, shared objects stay
     }
-    ShowWindow(window, SW_HIDE);
+    // Hidden only while the icon can bring it back.
+    ShowWindow(window, closeToTrayShowCommand(trayIcon));
 }
 
 LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -277,6 +299,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kRelayHeartbeatTimerId) onRelayHeartbeatTimer(*this);
+            if (wParam == kTrayRetryTimerId) onTrayRetryTimer();
             return 0;
         case kMsgTrayIcon:
             onTrayIconEvent(window, lParam);
@@ -289,6 +312,10 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PostQuitMessage(0);
             return 0;
         default:
+            if (taskbarCreated != 0 && message == taskbarCreated) {
+                onTaskbarCreated();
+                return 0;
+            }
             break;
     }
     return DefWindowProcW(window, message, wParam, lParam);

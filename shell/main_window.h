@@ -63,6 +63,8 @@ private:
     void applyStatusTexts();
     void onListNotify(const NMHDR& header);
     void onCloseRequest();
+    void onTaskbarCreated();
+    void onTrayRetryTimer();
 
     HWND window = nullptr;
     HWND list = nullptr;
@@ -74,6 +76,7 @@ private:
     std::vector<platform::UniqueIcon> buttonIcons;  // parallel to kButtons
     InstanceListView listView;
     TrayIcon trayIcon;
+    UINT taskbarCreated = 0;  // the shell's "TaskbarCreated" message; 0: none
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;
     std::string pendingBindCaption;  // guarded by captionLock

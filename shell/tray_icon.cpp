@@ -1,14 +1,12 @@
 #include "shell/tray_icon.h"
 
-#include <shellapi.h>
-
 #include <cwchar>
 
 #include "platform/codepage.h"
 
 bool TrayIcon::show(HWND window, UINT iconId, UINT callbackMessage, HICON icon, const std::string& tip) {
     remove();
-    NOTIFYICONDATAW data = {};
+    data = {};
     data.cbSize = sizeof(data);
     data.hWnd = window;
     data.uID = iconId;
@@ -17,20 +15,39 @@ bool TrayIcon::show(HWND window, UINT iconId, UINT callbackMessage, HICON icon, 
     data.hIcon = icon;
     const std::wstring text = platform::widen(tip);
     wcsncpy(data.szTip, text.c_str(), std::size(data.szTip) - 1);
-    if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
-    owner = window;
-    id = iconId;
-    return true;
+    return add();
+}
+
+bool TrayIcon::add() {
+    if (!wanted()) return false;
+    NOTIFYICONDATAW request = data;
+    shown = notify(NIM_ADD, &request) != FALSE;
+    return shown;
+}
+
+bool TrayIcon::addAgain() {
+    shown = false;
+    return add();
+}
+
+bool TrayIcon::retry() {
+    return shown || add();
 }
 
 void TrayIcon::remove() {
-    if (!owner) return;
-    NOTIFYICONDATAW data = {};
-    data.cbSize = sizeof(data);
-    data.hWnd = owner;
-    data.uID = id;
-    Shell_NotifyIconW(NIM_DELETE, &data);
-    owner = nullptr;
+    if (shown) {
+        NOTIFYICONDATAW request = {};
+        request.cbSize = sizeof(request);
+        request.hWnd = data.hWnd;
+        request.uID = data.uID;
+        notify(NIM_DELETE, &request);
+    }
+    shown = false;
+    data = {};
+}
+
+int closeToTrayShowCommand(const TrayIcon& icon) {
+    return icon.present() ? SW_HIDE : SW_MINIMIZE;
 }
 
 void onTrayIconEvent(HWND mainWindow, LPARAM lParam) {

@@ -25,6 +25,10 @@
 namespace {
 
 constexpr unsigned long long kNever = ~0ull;
+// Where the Nth package installed since the last reset is kept, for "lab file".
+std::string installedPackagePath(int n) {
+    return "/data/app/installed-" + std::to_string(n) + ".apk";
+}
 
 struct Device {
     bool connected = false;
@@ -35,6 +39,7 @@ struct Device {
     std::string ui = "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><hierarchy rotation=\"0\">"
                      "<node index=\"0\" text=\"\" class=\"android.widget.FrameLayout\" /></hierarchy>";
     std::map<std::string, std::string> files;
+    int installs = 0;  // packages installed since the last reset
     std::string log;
 };
 
@@ -150,7 +155,16 @@ Answer deviceCommand(Device& d, const std::vector<std::string>& args, const std:
     if (verb == "shell" || verb == "exec-out") {
         a = runShell(d, joined(args, 1, " "), verb == "exec-out");
     } else if (verb == "install") {
-        a.out = "Performing Streamed Install\r\nSuccess\r\n";
+        // A package is a zip file; anything else is refused as Android does.
+        a.out = "Performing Streamed Install\r\n";
+        if (payload.rfind("PK", 0) == 0) {
+            d.files[installedPackagePath(d.installs++)] = payload;
+            a.out += "Success\r\n";
+        } else {
+            a.err = "adb: failed to install " + args.back() +
+                    ": Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed to parse /data/app/vmdl1.tmp/base.apk]\r\n";
+            a.code = 1;
+        }
     } else if (verb == "push" && args.size() == 3) {
         d.files[args[2]] = payload;
         a.out = args[1] + ": 1 file pushed, 0 skipped. 0.1 MB/s (" + std::to_string(payload.size()) +

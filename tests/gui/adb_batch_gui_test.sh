@@ -8,7 +8,8 @@
 # one), so that every percentage is seen on both rows; two runs of different
 # scripts on different rows, the first still going when the second starts;
 # closing the window during a run (the runners finish, the program goes on);
-# 编辑 and 新建 opening Notepad and Explorer on a folder with a blank. Screenshots
+# a script whose name holds a letter that code page 936 lacks; 编辑 and 新建
+# opening Notepad and Explorer on a folder with a blank. Screenshots
 # go to the test's program folder.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -108,6 +109,8 @@ script steps 'qozRun "com.lab/.Step1",600' 'qozRun "com.lab/.Step2",600' \
 script first 'qozRun "com.lab/.Hold",600' 'shell input tap 1 1' 'shell input text first'
 script second 'shell input tap 2 2' 'shell input text second' 'shell input keyevent 3'
 script hold 'qozRun "com.lab/.Hold",600' 'shell input text left1' 'shell input text left2' 'shell input text left3'
+# A name with a letter that code page 936 lacks.
+script "Jörg ö" 'shell input text umlaut'
 
 gui_start_devsim "$memu_port" "$memu1_port" 21523 || { failures=1; exit 1; }
 gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl.log"
@@ -131,8 +134,8 @@ if [ "$actual" != "$expected" ]; then
   diff -u --label expected --label seen <(printf '%s\n' "$expected") <(printf '%s\n' "$actual")
 fi
 [ "$(gui_probe rect "$batch")" = "50 50 531 276" ] || fail "window at $(gui_probe rect "$batch"), not 50 50 531 276"
-items=$(gui_probe items "$batch" "$batch_scripts" | sort | paste -sd' ')
-[ "$items" = '"first" "hold" "second" "steps" picked -1' ] || fail "combo box holds $items"
+items=$(gui_probe items "$batch" "$batch_scripts" | LC_ALL=C sort | paste -sd' ')
+[ "$items" = '"Jörg ö" "first" "hold" "second" "steps" picked -1' ] || fail "combo box holds $items"
 want_rows=$(printf '%s\n' '0|1|MEmu|逍遥多开0|21503|' '0|2|MEmu_1|memubox1|21513|')
 [ "$(rows)" = "$want_rows" ] || fail "device list reads
 $(rows)"
@@ -217,6 +220,15 @@ got=$(device_lines "$memu_port" | paste -sd'|')
 [ "$got" = "shell input tap 1 1|shell input text first" ] || fail "MEmu got: $got"
 got=$(device_lines "$memu1_port" | paste -sd'|')
 [ "$got" = "shell input tap 2 2|shell input text second|shell input keyevent 3" ] || fail "MEmu_1 got: $got"
+
+# The script of that name runs its own lines, not an empty file's.
+gui_lab_tool devsimctl "$both" reset >/dev/null || fail "devices not reset"
+gui_probe check "$batch" 0 1 >/dev/null
+gui_probe check "$batch" 1 0 >/dev/null
+gui_wait_for 10 checks_are 10 || fail "row 0 alone: checks $(checks)"
+start_run "Jörg ö"
+gui_wait_for 30 device_got "$memu_port" "shell input text umlaut" || fail "the script \"Jörg ö\" did not run its line"
+expect_statuses "解析完成|解析完成" 60 "the script \"Jörg ö\""
 
 # Closed during a run: the runners go on to the end of their script, the
 # program and its main window go on; a window opened meanwhile is not theirs.

@@ -8,7 +8,10 @@
 # installed on two ticked instances in the order A1, B1, A2, B2, each path one
 # argument. A second run has the lab's adb hang on its first install, so that
 # the window is seen mid-run: the close refused, a drop and an untick taking
-# effect. Last, LDPlayer selected refuses the install, and the window closes.
+# effect. A third run takes paths as users have them (characters that code
+# page 936 lacks, "%WINDIR%", "&", a path past 1,023 characters) to the device
+# unchanged and shows a refused package as 安装失败. Last, LDPlayer selected
+# refuses the install, and the window closes.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
@@ -55,7 +58,8 @@ listed() { printf '%s' "${1//\\/\\\\}"; }
 # The installs that the lab's adb started, in order: "PORT PATH" per line.
 installs() {
   tr -d '\r' <"$gui_run/adb/adb-runs.log" 2>/dev/null |
-    sed -nE 's/^[0-9]+ start .* -s 127\.0\.0\.1:([0-9]+) install -r "([^"]*)".*/\1 \2/p'
+    LC_ALL=C sed -nE -e 's/^[0-9]+ start .* -s 127\.0\.0\.1:([0-9]+) install -r "([^"]*)".*/\1 \2/p;t' \
+      -e 's/^[0-9]+ start .* -s 127\.0\.0\.1:([0-9]+) install -r ([^ ]*).*/\1 \2/p'
 }
 # The runs of the lab's adb still going: "PID COMMAND LINE" per line.
 open_runs() {
@@ -63,7 +67,7 @@ open_runs() {
     awk '$2 == "start" { line[$1] = $0 } $2 == "end" { delete line[$1] } END { for (p in line) print line[p] }'
 }
 # The install requests that reached the device on PORT, fields TAB-separated.
-device_installs() { gui_lab_tool devsimctl "$1" log | tr -d '\r' | grep $'^install\t'; }
+device_installs() { gui_lab_tool devsimctl "$1" log | tr -d '\r' | LC_ALL=C grep -a $'^install\t'; }
 
 # expect_popup LABEL ROW EXPECTED: right-clicks the file row, the popup must
 # read EXPECTED; leaves it open.
@@ -219,12 +223,45 @@ gui_wait_for 10 eval '[ "$(rows 1 | cut -f6 | paste -sd,)" = 安装完成,安装
 want=$(printf '%s\n' "21503 $a1" "21513 $a1" "21503 $c" "21513 $c" "21503 $c")
 [ "$(installs)" = "$want" ] || fail "run 2 installed: $(installs | paste -sd'|')"
 
+# Run 3: names as users have them, each reaching the device as the file on
+# disk: a letter and a Hangul name that code page 936 lacks, a GBK folder with
+# a blank, what cmd would expand or split, and a path past 1,023 characters.
+# The last file is no package: its target shows 安装失败, the file 安装完成.
+long_dir="$gui_run/apks/long"
+for part in 1 2 3 4 5; do long_dir+="/$(printf "%0200d" "$part")"; done
+mkdir -p "$gui_run/apks/Jörg" "$gui_run/apks/我的 游戏" "$long_dir"
+names=("Jörg/ö 1.apk" "게임.apk" "我的 游戏/游戏.apk" "x%WINDIR%y.apk" "a & b^!(c).apk" "${long_dir#"$gui_run/apks/"}/long.apk")
+paths=()
+for i in "${!names[@]}"; do
+  printf 'PK package %s' "$i" >"$gui_run/apks/${names[$i]}"
+  paths+=("$(win "$gui_run/apks/${names[$i]}")")
+done
+printf 'not a package' >"$gui_run/apks/text.apk"
+paths+=("$(win "$gui_run/apks/text.apk")")
+[ "${#paths[5]}" -gt 1023 ] || fail "the long path has only ${#paths[5]} characters"
+out=$(drop "${paths[@]}") || fail "drop 4: $out"
+gui_wait_for 15 eval '[ "$(rows 0 | wc -l)" -eq 10 ]' || fail "drop 4 listed: $(rows 0 | wc -l) rows"
+gui_lab_tool devsimctl 21503 reset >/dev/null || fail "device A not reset"
+WIN_PROBE_LIST=1 gui_probe check "$window" 0 1 >/dev/null
+gui_wait_for 10 eval '[ "$(rows 1 | cut -f1 | tr -d "\n")" = 10 ]' || fail "run 3: not only A ticked: $(rows 1 | cut -f1)"
+gui_probe click "$window" "确定安装" >/dev/null
+gui_wait_for 90 eval '[ "$(rows 0 | cut -f5 | sort -u)" = 安装完成 ]' || fail "run 3 never ended: $(rows 0 | cut -f5 | paste -sd,)"
+gui_wait_for 10 eval '[ "$(rows 1 | cut -f6 | paste -sd,)" = 安装失败,安装完成 ]' ||
+  fail "run 3 targets: $(rows 1 | cut -f6 | paste -sd,), expected 安装失败,安装完成"
+# Rows 1 to 3 come first (installs 0 to 2), then the names above in order.
+for i in "${!names[@]}"; do
+  got=$(gui_lab_tool devsimctl 21503 file "/data/app/installed-$((i + 3)).apk")
+  [ "$got" = "PK package $i" ] || fail "run 3: ${names[$i]} reached the device as \"$got\""
+done
+gui_lab_tool devsimctl 21503 file "/data/app/installed-9.apk" >/dev/null 2>&1 && fail "run 3 installed the text file"
+[ "$(device_installs 21503 | wc -l)" -eq 10 ] || fail "run 3 sent $(device_installs 21503 | wc -l) installs to A, not 10"
+
 # LDPlayer selected: refused with its message; the button stays enabled, so the window closes.
 curl -s --max-time 30 -o /dev/null "$api/api?method=setType&type=1" || fail "setType not answered"
 gui_probe click "$window" "确定安装" >/dev/null
 gui_wait_for 15 eval 'gui_probe dialogs "$window" | grep -qx "\"提示\" visible"' || fail "no box titled 提示"
 gui_wait_for 15 answer_box "$ld_refusal" || fail "no box \"$ld_refusal\""
-[ "$(installs | wc -l)" -eq 5 ] || fail "LDPlayer started an install"
+[ "$(installs | wc -l)" -eq 15 ] || fail "LDPlayer started an install: $(installs | wc -l) installs, not 15"
 gui_probe post "$window" "$wm_close" 0 0 >/dev/null
 gui_wait_for 15 window_gone || fail "the window did not close after the runs"
 echo "$failures failure(s)"

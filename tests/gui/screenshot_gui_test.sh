@@ -151,6 +151,17 @@ set_range "1,1,2,2"
 click "保存"
 expect_message "保存到 imageTmp 成功"
 cmp -s "$tmp/1,1,2,2.png" "$gui_run/expected_cut.png" || fail "1,1,2,2.png is not the earlier cut-out"
+# A range that would name a file elsewhere, or one Windows refuses, is refused
+# and writes nothing; a save that cannot write says so.
+gui_probe settext "$window" "$id_range" '..\..\x,1,1,1' >/dev/null || fail "range text not set"
+click "保存"
+expect_message "范围只能包含数字、正负号、小数点、逗号和空格，未保存"
+[ ! -e "$gui_run/../x,1,1,1.png" ] || fail "the range ..\\..\\x,1,1,1 wrote two folders up"
+mv "$tmp" "$tmp.saved" && printf 'in the way' >"$tmp"
+gui_probe settext "$window" "$id_range" "5,5,6,6" >/dev/null || fail "range text not set"
+click "保存"
+expect_message "保存到 imageTmp 失败"
+rm -f "$tmp" && mv "$tmp.saved" "$tmp"
 close_window
 
 # The image test against the saved template, after a boot: MEmu_1 shows

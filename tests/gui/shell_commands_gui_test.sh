@@ -4,7 +4,8 @@
 # the instance popup's enabled items, checking selected rows, the double
 # click, "开机" and "关机" on two checked MEmu instances (the window answering
 # while the closes run), the close question's three answers and the
-# notification icon that brings a hidden window back. "关机" runs a second
+# notification icon that brings a hidden window back, also after Explorer
+# started again ("TaskbarCreated"). "关机" runs a second
 # time while the lab's MEmu tool hangs (its hang switch read from a file), so
 # that each close waits the tool limit: a close on the UI thread would stop
 # the window.
@@ -160,6 +161,16 @@ gui_wait_for 10 question_gone || fail "the close question stayed after yes"
 visibility_is hidden || fail "a right click on the icon showed the window"
 gui_probe post "$caption" "$msg_tray_icon" "$tray_id" "$wm_lbuttonup" >/dev/null
 gui_wait_for 10 visibility_is visible || fail "a left click on the icon did not show the window"
+# Explorer started again: the icon is lost and comes back with "TaskbarCreated",
+# also while the window is hidden, and its click still shows the window.
+gui_probe post "$caption" "$wm_close" 0 0 >/dev/null
+answer yes
+gui_wait_for 10 visibility_is hidden || fail "yes did not hide the window before the restart"
+gui_probe taskbar-restart "$caption" "$tray_id" >/dev/null || fail "the icon could not be taken away"
+tray_present() { [ "$(gui_probe tray "$caption" "$tray_id")" = present ]; }
+gui_wait_for 10 tray_present || fail "the icon did not come back after TaskbarCreated"
+gui_probe post "$caption" "$msg_tray_icon" "$tray_id" "$wm_lbuttonup" >/dev/null
+gui_wait_for 10 visibility_is visible || fail "a left click on the icon added again did not show the window"
 # No: the program ends.
 gui_probe post "$caption" "$wm_close" 0 0 >/dev/null
 answer no

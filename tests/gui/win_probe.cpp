@@ -767,6 +767,8 @@ int usage() {
 //   win_probe post CAPTION MSG WPARAM LPARAM  posts a message (numbers in C notation)
 //   win_probe answer CAPTION TEXT yes|no|cancel|ok  presses a button of the process's message box showing TEXT
 //   win_probe tray CAPTION ID                 "present" or "absent": whether NIM_MODIFY of the window's icon ID works
+//   win_probe taskbar-restart CAPTION ID      what a restart of Explorer does: the window's icon ID is gone, then
+//                                             "TaskbarCreated" goes to every top-level window
 bool parseNumber(const std::wstring& text, long long& value) {
     wchar_t* end = nullptr;
     value = wcstoll(text.c_str(), &end, 0);
@@ -906,15 +908,37 @@ int answerMessageBox(HWND window, const std::wstring& text, const std::wstring& 
     return kNotFound;
 }
 
-int trayIconState(HWND window, const std::wstring& idText, Output& out) {
+// The window's icon ID, with no flags; false when idText is no number.
+bool iconOf(HWND window, const std::wstring& idText, NOTIFYICONDATAW& data) {
     long long id = 0;
-    if (!parseNumber(idText, id)) return usage();
-    NOTIFYICONDATAW data{};
+    if (!parseNumber(idText, id)) return false;
+    data = {};
     data.cbSize = sizeof data;
     data.hWnd = window;
     data.uID = static_cast<UINT>(id);
+    return true;
+}
+
+int trayIconState(HWND window, const std::wstring& idText, Output& out) {
+    NOTIFYICONDATAW data{};
+    if (!iconOf(window, idText, data)) return usage();
     // No flags: the icon is left as it is; the call fails only for an icon that is not there.
     out.line(Shell_NotifyIconW(NIM_MODIFY, &data) ? "present" : "absent");
+    return kOk;
+}
+
+int taskbarRestart(HWND window, const std::wstring& idText) {
+    NOTIFYICONDATAW data{};
+    if (!iconOf(window, idText, data)) return usage();
+    if (!Shell_NotifyIconW(NIM_DELETE, &data)) {
+        error(L"the icon was not there to lose");
+        return kNotFound;
+    }
+    const UINT created = RegisterWindowMessageW(L"TaskbarCreated");
+    if (!created || !PostMessageW(HWND_BROADCAST, created, 0, 0)) {
+        error(L"TaskbarCreated not broadcast");
+        return kUnreadable;
+    }
     return kOk;
 }
 
@@ -1021,6 +1045,7 @@ int runShellVerb(HWND window, const std::vector<std::wstring>& args, Output& out
     if (verb == L"post" && args.size() == 6) return postMessage(window, args);
     if (verb == L"answer" && args.size() == 5) return answerMessageBox(window, args[3], args[4]);
     if (verb == L"tray" && args.size() == 4) return trayIconState(window, args[3], out);
+    if (verb == L"taskbar-restart" && args.size() == 4) return taskbarRestart(window, args[3]);
     return kNoSuchVerb;
 }
 

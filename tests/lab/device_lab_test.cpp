@@ -216,6 +216,51 @@ TEST(DeviceOperations, ResultIsTheStandardOutputOfTheCommand) {
     EXPECT_TRUE(device.checkConnected());
 }
 
+// A dropped file's path reaches adb as it is on disk, whatever its name
+// holds: the device gets that file's own bytes, and adb's answer comes back.
+TEST(DeviceOperations, InstallTakesThePathAsItIsOnDisk) {
+    TempFolder files("apk names");
+    const struct {
+        const char* what;
+        std::string name;  // a GBK file name, escapes of narrowPath included
+    } cases[] = {
+        {"variable between percent signs", "x%WINDIR%y.apk"},
+        {"ampersand", "a & b.apk"},
+        {"caret", "a^b.apk"},
+        {"exclamation marks", "!PATH!.apk"},
+        {"parentheses", "app (1).apk"},
+        {"blanks", "my  app .apk"},
+        {"a letter that 936 lacks", platform::narrowPath(L"J\u00f6rg\\\u00f6 1.apk")},
+        {"Hangul", platform::narrowPath(L"\uac8c\uc784.apk")},
+        {"GBK folder with a blank", "我的 游戏\\游戏.apk"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = std::string("PK\x03\x04 ") + c.what;
+        files.write(c.name, bytes);
+        labdev::labControl(kDevice, {"reset"});
+        AdbDevice device = deviceOn(kDevice);
+        const std::string answer = device.installApk(files / c.name);
+        EXPECT_NE(answer.find("Success"), std::string::npos) << c.what << ": " << answer;
+        EXPECT_EQ(labdev::call(kDevice, {"lab", "file", "/data/app/installed-0.apk"}).payload, bytes) << c.what;
+    }
+}
+
+// What the install run tells a worked install from a failed one by.
+TEST(DeviceOperations, InstallAnswerSaysSuccessOnlyWhenInstalled) {
+    TempFolder files("apk");
+    files.write("good.apk", "PK\x03\x04 zip");
+    files.write("text.apk", "not a package");
+    labdev::labControl(kDevice, {"reset"});
+    AdbDevice device = deviceOn(kDevice);
+    EXPECT_NE(device.installApk(files / "good.apk").find("Success"), std::string::npos);
+    EXPECT_EQ(device.installApk(files / "text.apk").find("Success"), std::string::npos);
+    EXPECT_EQ(device.installApk(files / "missing.apk").find("Success"), std::string::npos);
+    AdbDevice nowhere = deviceOn(kNothing);
+    EXPECT_EQ(nowhere.installApk(files / "good.apk"), "");
+    AdbDevice unbooted = deviceOn(kUnbooted);
+    EXPECT_EQ(unbooted.installApk(files / "good.apk").find("Success"), std::string::npos);
+}
+
 TEST(DeviceOperations, UnreachableDeviceRunsNothing) {
     labdev::labControl(kDevice, {"reset"});
     TempFolder marks("marks");

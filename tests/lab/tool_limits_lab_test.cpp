@@ -203,3 +203,38 @@ TEST_F(HangingTools, AMemuCloseWithoutItsTitleEndsNoOtherInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program run without the interpreter (the APK install's) has the same
+// limit, and what hung is ended with it.
+TEST_F(HangingTools, ARunWithoutTheInterpreterReturnsAfterItsLimit) {
+    const AdbDevice device;  // writes the lab's adb next to the program
+    SetEnvironmentVariableW(L"MNQ_LAB_HANG", L"adb");
+    HungRun hung;
+    std::atomic<bool> returned{false};
+    ULONGLONG tookMs = 0;
+    std::string answer = "unset";
+    platform::JoinableThread caller([&] {
+        const ULONGLONG start = GetTickCount64();
+        answer = platform::runProgramCapture(device.tool(), {"devices"}, kLimitMs);
+        tookMs = GetTickCount64() - start;
+        returned = true;
+    });
+    const bool caught = hung.catchTool(L"adb.exe", 20000);
+    const ULONGLONG deadline = GetTickCount64() + kLimitMs + 20000;
+    while (!returned && GetTickCount64() < deadline) Sleep(20);
+    const bool returnedInTime = returned;
+    if (!returnedInTime) hung.end();
+    caller.join();
+
+    EXPECT_TRUE(caught) << "adb never ran";
+    EXPECT_TRUE(returnedInTime);
+    EXPECT_EQ(answer, "");
+    EXPECT_GE(tookMs + 50, static_cast<ULONGLONG>(kLimitMs));
+    EXPECT_EQ(hung.stillRunning(5000), "") << "caught: " << hung.caught();
+    std::printf("run without the interpreter: returned after %lld ms; hung: %s\n", static_cast<long long>(tookMs),
+                hung.caught().c_str());
+}
+
+}  // namespace

@@ -168,6 +168,8 @@ TEST_F(ApiHandler, HelpPagesAndIcon) {
     }
     EXPECT_NE(request("/help").body.find("<title>栖桐群控模拟器API接口</title>"), std::string::npos);
     EXPECT_NE(request("/help").body.find("/api?method=log&amp;id=MEmu&amp;str=哈喽"), std::string::npos);
+    // The contact number is no one's we know: the page names none.
+    EXPECT_NE(request("/qoz").body.find("如果遇到不理解之处，请联系客服QQ：</div>"), std::string::npos);
     const Reply icon = request("/favicon.ico");
     EXPECT_EQ(icon.body, sourceFile("resources/icons/app.ico"));
     ASSERT_GT(icon.body.size(), 6u);

@@ -59,11 +59,13 @@ public:
         log.push_back("target " + std::to_string(row) + " " + text);
     }
 
-    void run(std::function<void(int installNumber)> hook = {}) {
+    // hook's answer is the install's outcome.
+    void run(std::function<bool(int installNumber)> hook = {}) {
         int installs = 0;
         installApksOnDevices(*this, [&](const std::string& port, const std::string& path) {
             log.push_back("install " + port + " " + path);
-            if (hook) hook(++installs);
+            ++installs;
+            return hook ? hook(installs) : true;
         });
     }
 
@@ -88,6 +90,39 @@ TEST(InstallApksOnDevices, FilesOuterTickedTargetsInner) {
     EXPECT_EQ(lists.log, expected);
 }
 
+// A failed install shows on its target only; the run goes on, and the
+// file's turn still ends with "安装完成".
+TEST(InstallApksOnDevices, FailedInstallShowsOnItsTarget) {
+    RecordingLists lists({"a.apk", "b.apk"}, {{"1", true}, {"2", true}});
+    lists.run([](int install) { return install != 2; });  // a.apk on 2 fails
+    const Paths expected = {
+        "file 0 安装中",
+        "target 0 安装第1个", "install 1 a.apk", "target 0 安装完成",
+        "target 1 安装第1个", "install 2 a.apk", "target 1 安装失败",
+        "file 0 安装完成",
+        "file 1 安装中",
+        "target 0 安装第2个", "install 1 b.apk", "target 0 安装完成",
+        "target 1 安装第2个", "install 2 b.apk", "target 1 安装完成",
+        "file 1 安装完成",
+    };
+    EXPECT_EQ(lists.log, expected);
+}
+
+TEST(ApkInstallSucceeded, OnlyAnAnswerThatSaysSuccess) {
+    const struct {
+        const char* output;
+        bool succeeded;
+    } cases[] = {
+        {"Performing Streamed Install\r\nSuccess\r\n", true},
+        {"Success", true},
+        {"Performing Streamed Install\r\n", false},
+        {"adb: failed to install a.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\r\n", false},
+        {"", false},
+        {"success\r\n", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(apkInstallSucceeded(c.output), c.succeeded) << c.output;
+}
+
 TEST(InstallApksOnDevices, NoTargetTickedOnlyMovesTheFileStatus) {
     RecordingLists lists({"a.apk", "b.apk"}, {{"21503", false}});
     lists.run();
@@ -107,6 +142,7 @@ TEST(InstallApksOnDevices, ReadsEachTickAtItsTurn) {
     lists.run([&](int install) {
         if (install == 1) lists.targets[1].ticked = true;   // during a.apk on 1: 2 gets a.apk
         if (install == 4) lists.targets[2].ticked = false;  // during b.apk on 1: 3 is left out
+        return true;
     });
     Paths installs;
     for (const std::string& line : lists.log)
@@ -118,7 +154,10 @@ TEST(InstallApksOnDevices, ReadsEachTickAtItsTurn) {
 // The file count is fixed when the run starts.
 TEST(InstallApksOnDevices, FileDroppedDuringTheRunIsLeftOut) {
     RecordingLists lists({"a.apk"}, {{"1", true}});
-    lists.run([&](int) { lists.files.push_back("late.apk"); });
+    lists.run([&](int) {
+        lists.files.push_back("late.apk");
+        return true;
+    });
     EXPECT_EQ(lists.log, (Paths{"file 0 安装中", "target 0 安装第1个", "install 1 a.apk", "target 0 安装完成",
                                 "file 0 安装完成"}));
 }

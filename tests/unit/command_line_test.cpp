@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -56,6 +64,44 @@ TEST(CapturesOneProgram, OnlyASingleProgramWithItsOwnRedirection) {
         {"empty", "", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::capturesOneProgram(c.command), c.once) << c.what;
+// Each argument must come back whole from the parser the program uses, and
+// nothing in it is taken for the interpreter's: there is none.
+TEST(ProgramCommandLine, EveryArgumentComesBackAsGiven) {
+    const struct {
+        const char* what;
+        std::string argument;
+        std::u16string expected;  // its part of the line
+    } cases[] = {
+        {"plain", "install", u"install"},
+        {"blank", "C:\\my apps\\a b.apk", u"\"C:\\my apps\\a b.apk\""},
+        {"variable, ampersand, caret, bang, parenthesis", "C:\\%WINDIR%&^!(x).apk", u"C:\\%WINDIR%&^!(x).apk"},
+        {"empty", "", u"\"\""},
+        {"quote inside", "a\"b c", u"\"a\\\"b c\""},
+        {"backslashes before a quote", "a\\\\\"b", u"\"a\\\\\\\\\\\"b\""},
+        {"trailing backslash with a blank", "C:\\a b\\", u"\"C:\\a b\\\\\""},
+        {"trailing backslash alone", "C:\\a\\", u"C:\\a\\"},
+        {"GBK trail byte that looks like a backslash", "C:\\a b\\\x95\x5C", u"\"C:\\a b\\\u661E\""},
+        {"escape of a letter that 936 lacks", "J\xFF\x81\x81\x90\x87rg.apk", u"J\u00F6rg.apk"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::programCommandLine("C:\\adb\\adb.exe", {c.argument}), u"\"C:\\adb\\adb.exe\" " + c.expected)
+            << c.what;
+    }
+#ifdef _WIN32
+    std::vector<std::string> arguments;
+    for (const auto& c : cases) arguments.push_back(c.argument);
+    const std::u16string line = platform::programCommandLine("C:\\my tools\\adb.exe", arguments);
+    int count = 0;
+    wchar_t** parsed = CommandLineToArgvW(reinterpret_cast<const wchar_t*>(line.c_str()), &count);
+    ASSERT_NE(parsed, nullptr);
+    ASSERT_EQ(count, static_cast<int>(arguments.size()) + 1);
+    EXPECT_EQ(std::wstring(parsed[0]), L"C:\\my tools\\adb.exe");
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::u16string wide = platform::unescapedToUtf16(arguments[i]);
+        EXPECT_EQ(std::wstring(parsed[i + 1]), std::wstring(wide.begin(), wide.end())) << cases[i].what;
+    }
+    LocalFree(parsed);
+#endif
 }
 
 }  // namespace

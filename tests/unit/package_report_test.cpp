@@ -83,25 +83,34 @@ TEST_F(PackageReportTest, NoTickedRowAsksNobody) {
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(PackageReportTest, TicksReadOnceNameAndTitleAfterTheAnswer) {
-    // A tick taken away and a title changed while the first device answers.
+// Everything of a row is read once, with its port: a tick taken away, a
+// title changed or a row removed while an earlier device answers changes no
+// line, and no line carries another instance's name.
+TEST_F(PackageReportTest, EachLineNamesTheRowItsPortCameFrom) {
     const std::string lines = packageReport(list, [this](const std::string& port) {
         if (port == "21503") {
             list.setChecked(3, false);
             list.setCell(0, kColumnTitle, "新备注");
+            list.deleteRow(1);  // MEmu_1 goes; MEmu_2 takes its place
         }
         asked.push_back(port);
-        return answerFor("p/.A");
+        return answerFor("p/" + port);
     });
-    EXPECT_EQ(lines, "MEmu\t新备注\tp/.A\r\nMEmu_1\tmemubox1\tp/.A\r\nMEmu_3\tmemubox3\tp/.A\r\n");
+    EXPECT_EQ(lines, "MEmu\t逍遥多开0\tp/21503\r\nMEmu_1\tmemubox1\tp/21513\r\nMEmu_3\tmemubox3\tp/21533\r\n");
+    EXPECT_EQ(asked, (std::vector<std::string>{"21503", "21513", "21533"}));
 }
 
-TEST_F(PackageReportTest, CollectCheckedPortsEmptiesItsListsFirst) {
-    std::vector<std::string> ports = {"stale"};
-    std::vector<int> rows = {9};
-    EXPECT_EQ(collectCheckedPorts(list, ports, rows), 3);
-    EXPECT_EQ(ports, (std::vector<std::string>{"21503", "21513", "21533"}));
-    EXPECT_EQ(rows, (std::vector<int>{0, 1, 3}));
+TEST_F(PackageReportTest, CollectCheckedPortsEmptiesItsListFirst) {
+    std::vector<CheckedRow> rows = {{"stale", "x", "y", 9}};
+    EXPECT_EQ(collectCheckedPorts(list, rows), 3);
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<std::string> expected[] = {{"21503", "MEmu", "逍遥多开0"}, {"21513", "MEmu_1", "memubox1"},
+                                                 {"21533", "MEmu_3", "memubox3"}};
+    const int indexes[] = {0, 1, 3};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ((std::vector<std::string>{rows[i].port, rows[i].name, rows[i].title}), expected[i]);
+        EXPECT_EQ(rows[i].row, indexes[i]);
+    }
 }
 
 }  // namespace

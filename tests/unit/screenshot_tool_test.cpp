@@ -1,11 +1,14 @@
 // The screenshot assistant's texts: the typed rectangle, the picker, the file name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "device/screenshot_tool.h"
+#include "platform/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -66,6 +69,53 @@ TEST(TemplateSavePath, NamedAfterTheRangeTextAsTyped) {
     EXPECT_EQ(templateSavePath("C:\\mnq", "10,20,110,220"), "C:\\mnq\\imageTmp\\10,20,110,220.png");
     EXPECT_EQ(templateSavePath("C:\\mnq", " 1.5,2,3,4,x"), "C:\\mnq\\imageTmp\\ 1.5,2,3,4,x.png");
     EXPECT_EQ(templateFolder("C:\\mnq"), "C:\\mnq\\imageTmp");
+}
+
+// Only a text that names a file in the template folder is saved; what the
+// old name would have written elsewhere or Windows refuses writes nothing.
+TEST(SaveTemplate, WritesOnlyANameInTheTemplateFolder) {
+    TempFolder root("shot");
+    root.makeFolders("a\\b\\program");
+    const std::string program = root / "a\\b\\program";
+    const struct {
+        std::string range;
+        TemplateSave outcome;
+    } cases[] = {
+        {"10,20,110,220", TemplateSave::Saved},
+        {" -1.5, +2 ,3,4,5", TemplateSave::Saved},
+        {"..\\..\\x,1,1,1", TemplateSave::Refused},
+        {"../x,1,1,1", TemplateSave::Refused},
+        {"1/2/3/4", TemplateSave::Refused},
+        {"?", TemplateSave::Refused},
+        {"1:2,3,4", TemplateSave::Refused},
+        {"1,2,3,4*", TemplateSave::Refused},
+        {"1,2,3,4\t", TemplateSave::Refused},
+        {"x,1,1,1", TemplateSave::Refused},
+        {"一,1,1,1", TemplateSave::Refused},
+        {std::string("1,2\0,3,4", 8), TemplateSave::Refused},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(saveTemplate(program, c.range, "png bytes"), c.outcome) << c.range;
+        std::string bytes;
+        const bool written = platform::readWholeFile(templateSavePath(program, c.range), bytes);
+        EXPECT_EQ(written, c.outcome == TemplateSave::Saved) << c.range;
+    }
+    // Every file written lies in the template folder.
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TempFolder::nativePath(root.path()))) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(entry.path().parent_path().filename(), "imageTmp") << entry.path();
+    }
+    EXPECT_EQ(files, 2);
+}
+
+TEST(SaveTemplate, AWriteThatFailsSaysSo) {
+    TempFolder root("shot");
+    // The program folder's "imageTmp" is a file: no folder, no template in it.
+    root.makeFolders("program");
+    root.write("program\\imageTmp", "in the way");
+    EXPECT_EQ(saveTemplate(root / "program", "1,2,3,4", "png bytes"), TemplateSave::Failed);
 }
 
 }  // namespace
