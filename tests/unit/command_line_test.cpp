@@ -64,6 +64,8 @@ TEST(CapturesOneProgram, OnlyASingleProgramWithItsOwnRedirection) {
         {"empty", "", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::capturesOneProgram(c.command), c.once) << c.what;
+}
+
 // Each argument must come back whole from the parser the program uses, and
 // nothing in it is taken for the interpreter's: there is none.
 TEST(ProgramCommandLine, EveryArgumentComesBackAsGiven) {
