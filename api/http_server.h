@@ -1,7 +1,8 @@
-// The local HTTP server's transport: a listening socket, one thread that
-// accepts, waits on every connection still silent and reads each first
-// receive, and a bounded set of worker threads that each hand one received
-// request to the request callback.
+// The local HTTP server's transport: a listening socket; one thread that
+// accepts, reads each request until its headers end, and finishes each reply
+// and close (http_closing.h), waiting on all those connections at once; and a
+// bounded set of worker threads that each hand one request to the request
+// callback.
 #pragma once
 
 #include <memory>

@@ -44,14 +44,6 @@ trap 'failures=$((failures + 1)); exit 1' INT TERM
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-wait_file() {
-  local deadline=$((SECONDS + $2))
-  until [ -f "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 rm -rf "$run"
 mkdir -p "$work"
 cp -a "$gui_build/wineprefix" "$prefix"
@@ -117,23 +109,19 @@ for s in held.values():
 EOF
 peers_pid=$!
 
-wait_file "$work/ready" 120 || { fail "the peers never finished asking"; exit 1; }
+gui_wait_for 120 test -f "$work/ready" || { fail "the peers never finished asking"; exit 1; }
 asked=$(cat "$work/ready")
 [ "$asked" -eq "$peers" ] || fail "only $asked of $peers peers connected"
 
-worst=0
 threads_during=0
-for i in 1 2 3; do
-  out=$(curl -s --max-time 40 -o "$work/body" -w '%{http_code} %{time_total}' "$api/api?method=getMnqList")
-  code=${out% *}
-  took=${out#* }
-  echo "getMnqList $i with $asked stalled peers held: HTTP $code in $took s"
-  [ "$code" = 200 ] && [ "$(cat "$work/body")" = "1|" ] || fail "request $i: no list reply (HTTP $code)"
-  awk -v t="$took" -v m="$max_latency" 'BEGIN { exit !(t < m) }' || fail "request $i took $took s (limit $max_latency s)"
-  worst=$(awk -v a="$worst" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
+sample_threads() {
+  local t
   t=$(threads)
   [ "$t" -gt "$threads_during" ] && threads_during=$t
-done
+}
+gui_list_latency 3 "$max_latency" "with the stalled peers held" sample_threads
+failures=$((failures + $?))
+worst=$gui_worst
 [ "$threads_during" -le $((threads_before + max_extra_threads)) ] ||
   fail "threads grew from $threads_before to $threads_during with the peers held"
 
@@ -144,7 +132,7 @@ post_exit=$?
 echo "curl --data-binary of 2 MB: exit $post_exit, reply \"$(cat "$work/post" 2>/dev/null)\""
 [ "$post_exit" -eq 0 ] && [ "$(cat "$work/post")" = "1|" ] || fail "the 2 MB POST ended with exit $post_exit"
 
-wait_file "$work/released" $((give_up_limit + 30)) || fail "the peers did not report"
+gui_wait_for $((give_up_limit + 30)) test -f "$work/released" || fail "the peers did not report"
 read -r left after <"$work/released" 2>/dev/null || left=$peers
 [ "$left" -eq 0 ] || fail "$left stalled replies still held after ${after:-?} s"
 wait "$peers_pid" 2>/dev/null

@@ -310,26 +310,29 @@ TEST_F(LoopbackServer, MoreThanTheLimitWithoutABlankLineIsAnsweredAtTheLimit) {
 }
 
 // The server reads what the peer still sends after the reply before it
-// closes, so a client sending a large body gets neither a reset nor a lost
-// reply; one that keeps the connection open is closed after a moment.
+// closes, so a client sending a body larger than the buffers hold gets
+// neither a reset nor a lost reply.
 TEST_F(LoopbackServer, ClosesWithoutResettingAPeerThatIsStillSending) {
+    startServer();
+    const int sending = connectClient();
+    const std::string body(16 << 20, 'b');
+    // The reply comes after the first receive, while most of the body is still on its way.
+    EXPECT_TRUE(client.sendBytes(sending, "POST /reply HTTP/1.1\r\nContent-Length: 16777216\r\n\r\n" + body));
+    EXPECT_EQ(bodyOf(readAll(sending)), "1|调用成功");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LoopbackServer, APeerThatKeepsTheConnectionOpenIsClosedAfterAMoment) {
     HttpServerLimits limits;
     limits.lingerMs = 300;
     startServer(limits);
-    const int sending = connectClient();
-    const std::string body(2 << 20, 'b');
-    // The reply comes after the first receive, while most of the body is still on its way.
-    EXPECT_TRUE(client.sendBytes(sending, "POST /reply HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n" + body));
-    EXPECT_EQ(bodyOf(readAll(sending)), "1|调用成功");
-    EXPECT_EQ(calls, 1);
-
     const int staying = connectClient();
     client.sendBytes(staying, "GET /reply HTTP/1.1\r\n\r\n");
     std::string reply, chunk;
     while (reply.find("\xb9\xa6") == std::string::npos && client.receiveBytes(staying, chunk)) reply += chunk;
     EXPECT_EQ(bodyOf(reply), "1|调用成功");
     // Not closed by the client: the server ends it after the linger.
-    EXPECT_TRUE(waitFor([&] { return serverSockets.closes == 2; }));
+    EXPECT_TRUE(waitFor([&] { return serverSockets.closes == 1; }));
     EXPECT_EQ(readAll(staying), "");
 }
 
