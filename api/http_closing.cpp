@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "api/socket_waker.h"
+#include "core/text_utils.h"
 
 namespace {
 
@@ -59,9 +60,28 @@ bool ReplySockets::closeSocket(int socket) {
 }
 
 ReplySockets::Reply ReplySockets::finish() {
-    // All sent: the peer sees the end at once, not at the accept thread's next turn.
-    if (!reply.failed && reply.unsent.empty() && reply.socket > 0) sockets.shutdownSending(reply.socket);
     return std::exchange(reply, Reply{});
+}
+
+bool requestMaySendMore(const std::string& request) {
+    const std::size_t end = request.find("\r\n\r\n");
+    if (end == std::string::npos || request.size() >= static_cast<std::size_t>(SocketObject::kReceiveLimit)) return true;
+    const std::string head = lowered(request.substr(0, end + 2));
+    if (head.find("\r\ntransfer-encoding:") != std::string::npos) return true;
+    const std::size_t field = head.find("\r\ncontent-length:");
+    if (field == std::string::npos) return false;
+    const double announced = leadingNumber(trimmedBlanks(head.substr(field + 17, head.find("\r\n", field + 2) - field - 17)));
+    return announced > static_cast<double>(request.size() - end - 4);
+}
+
+bool closeFinishedReply(SocketObject& sockets, ReplySockets::Reply& reply) {
+    if (reply.failed) {
+        sockets.closeSocket(reply.socket);
+        return true;
+    }
+    if (!reply.unsent.empty() || reply.linger) return false;
+    sockets.closeSocket(reply.socket);
+    return true;
 }
 
 void ClosingConnections::handOver(ReplySockets::Reply reply, SocketWaker& waker) {
@@ -85,16 +105,14 @@ void ClosingConnections::takeHandedOver() {
 }
 
 void ClosingConnections::add(ReplySockets::Reply reply) {
-    if (reply.failed) {
-        sockets.closeSocket(reply.socket);
-        return;
-    }
     if (static_cast<int>(entries.size()) >= limits.room && !entries.empty()) {
         giveUp(entries.front());
         entries.erase(entries.begin());
     }
-    const int wait = reply.unsent.empty() ? limits.lingerMs : limits.replyTimeoutMs;
-    entries.push_back({reply.socket, std::move(reply.unsent), 0, Clock::now() + std::chrono::milliseconds(wait)});
+    Entry entry{reply.socket, std::move(reply.unsent), 0, reply.linger,
+                Clock::now() + std::chrono::milliseconds(limits.replyTimeoutMs)};
+    if (entry.unsent.empty() && !startDraining(entry)) return;
+    entries.push_back(std::move(entry));
 }
 
 void ClosingConnections::giveUp(const Entry& entry) {
@@ -106,12 +124,17 @@ void ClosingConnections::giveUp(const Entry& entry) {
     }
 }
 
-void ClosingConnections::startDraining(Entry& entry) {
+bool ClosingConnections::startDraining(Entry& entry) {
     entry.unsent.clear();
     entry.sent = 0;
+    if (!entry.linger) {
+        sockets.closeSocket(entry.socket);
+        return false;
+    }
     // A failed shutdown means the connection is gone: the drain then sees it.
     sockets.shutdownSending(entry.socket);
     entry.deadline = Clock::now() + std::chrono::milliseconds(limits.lingerMs);
+    return true;
 }
 
 void ClosingConnections::appendSockets(std::vector<int>& reads, std::vector<int>& writes) const {
@@ -126,8 +149,7 @@ bool ClosingConnections::sendMore(Entry& entry) {
         return false;
     }
     entry.sent += static_cast<std::size_t>(n);
-    if (entry.sent == entry.unsent.size()) startDraining(entry);
-    return true;
+    return entry.sent < entry.unsent.size() || startDraining(entry);
 }
 
 bool ClosingConnections::drain(Entry& entry) {

@@ -1,11 +1,13 @@
 // How the HTTP server ends a connection once its request callback has
 // answered. The callback answers through ReplySockets, which sends only as
 // much as the socket takes at once; the accept thread's ClosingConnections
-// sends the rest as the peer reads, then stops sending, reads and drops what
-// the peer still sends for a moment, and closes. A peer that does not read
-// thus costs a socket, not a worker; and a close with bytes still unread,
-// which resets the connection and can cost the peer the reply itself, only
-// comes after that moment.
+// sends the rest as the peer reads. A peer that does not read thus costs a
+// socket, not a worker. Then the connection closes at once, unless the
+// request announced more than came (a body still on its way, say): a close
+// with bytes unread resets the connection, which can cost the peer the reply
+// itself, so the server then stops sending, reads and drops what still comes
+// for a moment, and closes. (Asking the socket whether bytes wait costs a
+// Wine server call per request, which halved the requests served.)
 #pragma once
 
 #include <mutex>
@@ -35,15 +37,26 @@ public:
         int socket = 0;
         std::string unsent;
         bool failed = false;
+        // The peer may still send: the close must wait for it.
+        bool linger = false;
     };
-    // The request's end: a reply sent whole also ends the sending side.
-    // begin() must come before the next request.
+    // The request's end; begin() must come before the next request.
     Reply finish();
 
 private:
     SocketObject& sockets;
     Reply reply;
 };
+
+// The request as received announces bytes that have not come yet: a body
+// longer than what came with the headers, one of unknown length, headers
+// that did not end, or all that one request may hold.
+bool requestMaySendMore(const std::string& request);
+
+// What the worker does with a finished reply: closes it when it went out
+// whole and the peer is not to send more, otherwise leaves it to the closing
+// connections. True when it was closed (or had failed).
+bool closeFinishedReply(SocketObject& sockets, ReplySockets::Reply& reply);
 
 struct ClosingLimits {
     // A reply still going out after this long is given up.
@@ -61,8 +74,8 @@ public:
     ClosingConnections(const ClosingConnections&) = delete;
     ClosingConnections& operator=(const ClosingConnections&) = delete;
 
-    // Any thread: a worker's finished reply. The waker is woken when the
-    // accept thread has none waiting yet.
+    // Any thread: a worker's reply that closeFinishedReply left open. The
+    // waker is woken when the accept thread has none waiting yet.
     void handOver(ReplySockets::Reply reply, SocketWaker& waker);
 
     // The accept thread only, from here on.
@@ -84,12 +97,14 @@ private:
         int socket;
         std::string unsent;
         std::size_t sent;
+        bool linger;
         Clock::time_point deadline;
     };
 
     void add(ReplySockets::Reply reply);
     void giveUp(const Entry& entry);
-    void startDraining(Entry& entry);
+    // False when the entry is done with: closed at once, nothing being left to wait for.
+    bool startDraining(Entry& entry);
     // False when the entry is done with and its socket closed.
     bool sendMore(Entry& entry);
     bool drain(Entry& entry);

@@ -177,7 +177,10 @@ void serveRequest(HttpServer::State& state, ReplySockets& replies, int socket, c
     } catch (...) {
         // Nothing may escape a thread entry.
     }
-    state.closing.handOver(replies.finish(), state.waker);
+    ReplySockets::Reply reply = replies.finish();
+    reply.linger = requestMaySendMore(data);
+    // Most replies go out whole and end here, as they always did.
+    if (!closeFinishedReply(state.sockets, reply)) state.closing.handOver(std::move(reply), state.waker);
 }
 
 // Serves queued sockets until stop() ends the workers and none is left.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/http_closing.h"
 #include "api/http_connection.h"
 #include "api/http_server.h"
 #include "api/socket_object.h"
@@ -256,7 +257,8 @@ TEST_F(LoopbackServer, PeersThatDoNotReadHoldNoWorker) {
         ASSERT_TRUE(waitFor([&] { return calls == kStalled; })) << c.name;
         if (c.replyTimeoutMs > 60000) {
             EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功") << c.name;
-            EXPECT_EQ(serverSockets.closes, 0) << c.name << ": a stalled peer was let go first";
+            // The one close is the new request's own.
+            EXPECT_EQ(serverSockets.closes, 1) << c.name << ": a stalled peer was let go first";
         } else {
             EXPECT_TRUE(waitFor([&] { return serverSockets.closes == kStalled; })) << c.name;
             EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功") << c.name;
@@ -322,18 +324,35 @@ TEST_F(LoopbackServer, ClosesWithoutResettingAPeerThatIsStillSending) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(LoopbackServer, APeerThatKeepsTheConnectionOpenIsClosedAfterAMoment) {
+// A peer whose request announces a body that never comes is closed after
+// the moment the server waits for it; one that announces none, at once.
+TEST_F(LoopbackServer, APeerThatAnnouncesMoreIsWaitedForAMomentOnly) {
     HttpServerLimits limits;
     limits.lingerMs = 300;
     startServer(limits);
-    const int staying = connectClient();
-    client.sendBytes(staying, "GET /reply HTTP/1.1\r\n\r\n");
-    std::string reply, chunk;
-    while (reply.find("\xb9\xa6") == std::string::npos && client.receiveBytes(staying, chunk)) reply += chunk;
-    EXPECT_EQ(bodyOf(reply), "1|调用成功");
-    // Not closed by the client: the server ends it after the linger.
-    EXPECT_TRUE(waitFor([&] { return serverSockets.closes == 1; }));
-    EXPECT_EQ(readAll(staying), "");
+    for (const char* request : {"POST /reply HTTP/1.1\r\nContent-Length: 100\r\n\r\n", "GET /reply HTTP/1.1\r\n\r\n"}) {
+        const int staying = connectClient();
+        client.sendBytes(staying, request);
+        // Read to the server's end; the client itself never closes.
+        EXPECT_EQ(bodyOf(readAll(staying)), "1|调用成功") << request;
+    }
+    EXPECT_TRUE(waitFor([&] { return serverSockets.closes == 2; }));
+}
+
+TEST(RequestMaySendMore, Cases) {
+    const struct {
+        std::string request;
+        bool more;
+    } cases[] = {
+        {"GET /api HTTP/1.1\r\nHost: x\r\n\r\n", false},
+        {"POST /api HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", false},
+        {"POST /api HTTP/1.1\r\ncontent-length:  4\r\n\r\nabc", true},
+        {"POST /api HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        {"GET /api?method=getMnqList HTTP/1.1\r\nHost:", true},
+        {"GET /api HTTP/1.1\r\nX-Content-Length: 9\r\n\r\n", false},
+        {"GET /api HTTP/1.1\r\n\r\n" + std::string(8192, 'p'), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(requestMaySendMore(c.request), c.more) << c.request;
 }
 
 // Holds every callback until opened, and records how many were inside at once.
