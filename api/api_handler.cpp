@@ -73,8 +73,8 @@ void answerHttpRequest(HttpConnection& connection) {
     }
 }
 
-void handleHttpRequest(ArgBlock& block) {
-    HttpConnection connection;
+void handleHttpRequest(ArgBlock& block, SocketObject& replies) {
+    HttpConnection connection(replies);
     parseRequestBlock(block, connection);
     answerHttpRequest(connection);
 }

@@ -8,10 +8,12 @@
 #include "api/arg_block.h"
 
 class HttpConnection;
+class SocketObject;
 
-// One received chunk {connSocket, requestData, requestLength}; runs in the
-// connection's thread. The reply goes out when the connection is released.
-void handleHttpRequest(ArgBlock& block);
+// One request {connSocket, requestData, requestLength}; runs in a worker
+// thread of the server. The reply goes out through replies when the
+// connection is released.
+void handleHttpRequest(ArgBlock& block, SocketObject& replies);
 // Fills the response of a parsed request.
 void answerHttpRequest(HttpConnection& connection);
 int findApiInstanceRow(const std::string& name);

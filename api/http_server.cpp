@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "api/http_closing.h"
 #include "api/http_connection.h"
 #include "api/socket_object.h"
+#include "api/socket_waker.h"
 #include "platform/processes.h"
 
 std::string httpWebRoot;
@@ -19,13 +21,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Accepted connections that have sent nothing yet, oldest first. Owned by the
-// accept thread alone.
+std::chrono::milliseconds millis(int ms) {
+    return std::chrono::milliseconds(ms);
+}
+
+// The bytes hold the blank line that ends the headers (a bare LF pair too,
+// so that such a client is not kept waiting), or all a request may have.
+bool requestComplete(const std::string& received) {
+    return received.size() >= static_cast<std::size_t>(SocketObject::kReceiveLimit) ||
+           received.find("\r\n\r\n") != std::string::npos || received.find("\n\n") != std::string::npos;
+}
+
+// Accepted connections whose request has not come whole yet, oldest first.
+// Owned by the accept thread alone.
 class SilentConnections {
 public:
     struct Entry {
         int socket;
         Clock::time_point since;
+        // What came so far, and when it must be answered as it stands.
+        std::string received;
+        Clock::time_point answerBy;
     };
 
     SilentConnections(SocketObject& sockets, const HttpServerLimits& limits) : sockets(sockets), limits(limits) {}
@@ -35,12 +51,24 @@ public:
     SilentConnections(const SilentConnections&) = delete;
     SilentConnections& operator=(const SilentConnections&) = delete;
 
-    void add(int socket) {
+    void add(int socket, std::string received) {
         if (static_cast<int>(entries.size()) >= limits.maxWaitingConnections) {
             sockets.closeSocket(entries.front().socket);
             entries.pop_front();
         }
-        entries.push_back({socket, Clock::now()});
+        const Clock::time_point now = Clock::now();
+        Entry entry{socket, now, {}, now + millis(limits.idleTimeoutMs)};
+        gained(entry, std::move(received));
+        entries.push_back(std::move(entry));
+    }
+
+    // More bytes of an entry's request.
+    void gained(Entry& entry, std::string more) {
+        if (more.empty()) return;
+        if (entry.received.empty()) {
+            entry.answerBy = std::min(entry.answerBy, Clock::now() + millis(limits.partialRequestMs));
+        }
+        entry.received += more;
     }
 
     void appendSockets(std::vector<int>& list) const {
@@ -50,41 +78,51 @@ public:
     // Takes the entries of the sorted ready sockets out of the set and returns them.
     std::vector<Entry> takeReady(const std::vector<int>& sortedReady) {
         std::vector<Entry> taken;
-        auto isReady = [&](const Entry& e) {
+        auto isReady = [&](Entry& e) {
             if (!std::binary_search(sortedReady.begin(), sortedReady.end(), e.socket)) return false;
-            taken.push_back(e);
+            taken.push_back(std::move(e));
             return true;
         };
         entries.erase(std::remove_if(entries.begin(), entries.end(), isReady), entries.end());
         return taken;
     }
 
-    // A taken entry that had nothing to read after all goes back in its place.
-    void putBack(const Entry& entry) {
+    // A taken entry whose request is still not whole goes back in its place.
+    void putBack(Entry entry) {
         auto notLater = [](const Entry& e, Clock::time_point since) { return e.since <= since; };
-        entries.insert(std::lower_bound(entries.begin(), entries.end(), entry.since, notLater), entry);
+        const auto place = std::lower_bound(entries.begin(), entries.end(), entry.since, notLater);
+        entries.insert(place, std::move(entry));
     }
 
-    void closeExpired() {
+    // Entries past their time: those with part of a request are taken out
+    // and returned, to be answered as they stand; silent ones are closed.
+    std::vector<Entry> takeExpired() {
         const Clock::time_point now = Clock::now();
-        while (!entries.empty() && now - entries.front().since >= idleTimeout()) {
-            sockets.closeSocket(entries.front().socket);
-            entries.pop_front();
-        }
+        std::vector<Entry> partial;
+        auto expired = [&](Entry& e) {
+            if (e.answerBy > now) return false;
+            if (e.received.empty()) {
+                sockets.closeSocket(e.socket);
+            } else {
+                partial.push_back(std::move(e));
+            }
+            return true;
+        };
+        entries.erase(std::remove_if(entries.begin(), entries.end(), expired), entries.end());
+        return partial;
     }
 
-    // Until the oldest expires; -1 (for ever) when there is none.
+    // Until the first one expires; -1 (for ever) when there is none.
     int waitMs() const {
         if (entries.empty()) return -1;
-        const auto left = entries.front().since + idleTimeout() - Clock::now();
+        Clock::time_point first = entries.front().answerBy;
+        for (const Entry& e : entries) first = std::min(first, e.answerBy);
         // Rounded up, so the wait does not end just before the deadline and spin.
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(first - Clock::now()).count() + 1;
         return static_cast<int>(std::max<decltype(ms)>(ms, 0));
     }
 
 private:
-    std::chrono::milliseconds idleTimeout() const { return std::chrono::milliseconds(limits.idleTimeoutMs); }
-
     SocketObject& sockets;
     const HttpServerLimits& limits;
     std::deque<Entry> entries;
@@ -93,7 +131,11 @@ private:
 }  // namespace
 
 struct HttpServer::State {
-    State(SocketObject& sockets, HttpServerLimits limits) : sockets(sockets), limits(limits) {}
+    State(SocketObject& sockets, HttpServerLimits limits)
+        : sockets(sockets),
+          limits(limits),
+          waker(sockets),
+          closing(sockets, {limits.replyTimeoutMs, limits.lingerMs, limits.maxClosingConnections}) {}
 
     SocketObject& sockets;
     const HttpServerLimits limits;
@@ -101,15 +143,18 @@ struct HttpServer::State {
     HttpRequestCallback callback;
     int listenSocket = 0;
     int port = 0;
-    std::string address;
     platform::JoinableThread acceptThread;
+    // Ends the accept thread's wait: a reply handed over, or stop().
+    SocketWaker waker;
+    // Replies that workers handed back, finished by the accept thread.
+    ClosingConnections closing;
 
     std::atomic<bool> stopping{false};
     // Guards everything below; work is signalled when a socket is queued and
     // when the workers are to end.
     std::mutex mutex;
     std::condition_variable work;
-    // Sockets with their first receive, waiting for a worker.
+    // Sockets with their request, waiting for a worker.
     std::deque<std::pair<int, std::string>> queued;
     // Started by the accept thread as needed, joined by stop(). A worker ends
     // only then, so that a flood of requests costs no thread starts.
@@ -120,22 +165,27 @@ struct HttpServer::State {
 
 namespace {
 
-// One request: the first receive goes to the callback, which answers and
-// closes. The socket keeps the listener's non-blocking mode: its sends wait
-// for room only up to the socket object's limit, so a peer that stops reading
-// cannot hold the worker, and no per-connection option costs a call.
-void serveRequest(HttpServer::State& state, int socket, const std::string& data) {
+// One request: the callback answers through replies, which send what the
+// socket takes at once; the rest and the close are the accept thread's, so a
+// peer that does not read never holds the worker.
+void serveRequest(HttpServer::State& state, ReplySockets& replies, int socket, const std::string& data) {
     ArgBlock block =
         packArgBlock({packInt(socket), packBytes(data), packInt(static_cast<std::int32_t>(data.size()))});
+    replies.begin(socket);
     try {
-        state.callback(block);
+        state.callback(block, replies);
     } catch (...) {
         // Nothing may escape a thread entry.
     }
+    ReplySockets::Reply reply = replies.finish();
+    reply.linger = requestMaySendMore(data);
+    // Most replies go out whole and end here, as they always did.
+    if (!closeFinishedReply(state.sockets, reply)) state.closing.handOver(std::move(reply), state.waker);
 }
 
 // Serves queued sockets until stop() ends the workers and none is left.
 void runWorker(std::shared_ptr<HttpServer::State> state) {
+    ReplySockets replies(state->sockets);
     std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
         state->work.wait(lock, [&] { return !state->queued.empty() || state->endWorkers; });
@@ -144,12 +194,11 @@ void runWorker(std::shared_ptr<HttpServer::State> state) {
         state->queued.pop_front();
         ++state->busyWorkers;
         lock.unlock();
-        serveRequest(*state, socket, data);
+        serveRequest(*state, replies, socket, data);
         lock.lock();
         --state->busyWorkers;
     }
 }
-
 void handToWorker(const std::shared_ptr<HttpServer::State>& state, int socket, std::string data) {
     std::unique_lock<std::mutex> lock(state->mutex);
     const HttpServerLimits& limits = state->limits;
@@ -175,60 +224,107 @@ void handToWorker(const std::shared_ptr<HttpServer::State>& state, int socket, s
     state->work.notify_one();
 }
 
-// The first receive of a connection, read here so that a worker only answers;
-// false when nothing has arrived yet. A peer that left is closed.
-bool receiveRequest(const std::shared_ptr<HttpServer::State>& state, int socket) {
-    std::string data;
-    switch (state->sockets.receiveAvailable(socket, data)) {
+// Reads what a connection has brought, here so that a worker only answers.
+// A request whose headers are whole goes to a worker; a peer that left
+// without a byte is closed. False when the request is not whole yet: the
+// entry then holds what came.
+bool receiveRequest(const std::shared_ptr<HttpServer::State>& state, SilentConnections& silent,
+                    SilentConnections::Entry& entry) {
+    std::string more;
+    const int room = SocketObject::kReceiveLimit - static_cast<int>(entry.received.size());
+    switch (state->sockets.receiveAvailable(entry.socket, more, room)) {
     case SocketObject::Received::data:
-        handToWorker(state, socket, std::move(data));
-        return true;
+        silent.gained(entry, std::move(more));
+        if (!requestComplete(entry.received)) return false;
+        break;
+    case SocketObject::Received::closed:
+        // Ended after part of a request: it is answered as it stands.
+        if (entry.received.empty()) {
+            state->sockets.closeSocket(entry.socket);
+            return true;
+        }
+        break;
+    case SocketObject::Received::nothingYet:
+        return false;
+    }
+    handToWorker(state, entry.socket, std::move(entry.received));
+    return true;
+}
+
+// A new connection: most clients send their request with the connect, so it
+// is tried before paying for another wait.
+void receiveNewConnection(const std::shared_ptr<HttpServer::State>& state, SilentConnections& silent, int socket) {
+    std::string first;
+    switch (state->sockets.receiveAvailable(socket, first)) {
+    case SocketObject::Received::data:
+        // As it always was: a request whose headers end in the first receive is answered at once.
+        if (requestComplete(first)) {
+            handToWorker(state, socket, std::move(first));
+            return;
+        }
+        break;
     case SocketObject::Received::closed:
         state->sockets.closeSocket(socket);
-        return true;
+        return;
     case SocketObject::Received::nothingYet:
         break;
     }
-    return false;
+    silent.add(socket, std::move(first));
 }
 
-// Every connection that is new or still silent is one entry of a single wait,
-// so a flood of silent connections holds no thread and shuts nobody out.
+// Every connection that is new, still silent or part way through its
+// request, and every reply still going out or waiting for its peer's close,
+// is one entry of a single wait, so that such peers hold no thread and shut
+// nobody out.
 void acceptConnections(std::shared_ptr<HttpServer::State> state) {
     SocketObject& sockets = state->sockets;
     const int listener = state->listenSocket;
     SilentConnections silent(sockets, state->limits);
-    std::vector<int> watched, ready;
+    ClosingConnections& closing = state->closing;
+    std::vector<int> reads, writes, readyReads, readyWrites;
+    auto expire = [&] {
+        for (auto& entry : silent.takeExpired()) handToWorker(state, entry.socket, std::move(entry.received));
+        closing.closeExpired();
+    };
     while (!state->stopping) {
-        watched.assign(1, listener);
-        silent.appendSockets(watched);
-        if (!sockets.waitReadable(watched, silent.waitMs(), ready)) {
+        reads.assign({listener, state->waker.socket()});
+        writes.clear();
+        silent.appendSockets(reads);
+        closing.appendSockets(reads, writes);
+        const int silentWait = silent.waitMs(), closingWait = closing.waitMs();
+        const int wait = silentWait < 0 ? closingWait : closingWait < 0 ? silentWait : std::min(silentWait, closingWait);
+        if (!sockets.waitReady(reads, writes, wait, readyReads, readyWrites)) {
             // Out of memory or handles, say: do not spin on a wait that fails at once.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            silent.closeExpired();
+            expire();
             continue;
         }
-        if (state->stopping) return;
-        std::sort(ready.begin(), ready.end());
-        for (const auto& entry : silent.takeReady(ready)) {
-            if (!receiveRequest(state, entry.socket)) silent.putBack(entry);
+        if (state->stopping) break;
+        std::sort(readyReads.begin(), readyReads.end());
+        std::sort(readyWrites.begin(), readyWrites.end());
+        auto ready = [&](int socket) { return std::binary_search(readyReads.begin(), readyReads.end(), socket); };
+        if (ready(state->waker.socket())) state->waker.drain();
+        for (auto& entry : silent.takeReady(readyReads)) {
+            if (!receiveRequest(state, silent, entry)) silent.putBack(std::move(entry));
         }
-        if (std::binary_search(ready.begin(), ready.end(), listener)) {
+        closing.onReady(readyReads, readyWrites);
+        // After the ready lists are used: a socket handed over now was not waited on.
+        closing.takeHandedOver();
+        if (ready(listener)) {
             int accepted = 0;
             // The listener does not block: take what is pending, at most one
             // room's worth, so that a batch never pushes out its own members.
             for (; accepted < state->limits.maxWaitingConnections; ++accepted) {
                 int client = sockets.acceptClient(listener);
                 if (client <= 0) break;
-                // Most clients send their request with the connect: try it
-                // before paying for another wait.
-                if (!receiveRequest(state, client)) silent.add(client);
+                receiveNewConnection(state, silent, client);
             }
             // Readable but nothing to accept: out of handles, say. Do not spin.
             if (accepted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        silent.closeExpired();
+        expire();
     }
+    closing.closeAll();
 }
 
 }  // namespace
@@ -241,7 +337,7 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::start(int port, const std::string& address, HttpRequestCallback callback) {
-    if (state->listenSocket > 0) return false;
+    if (state->listenSocket > 0 || !state->waker.valid()) return false;
     SocketObject& sockets = state->sockets;
     int listener = sockets.createSocket();
     if (listener <= 0) return false;
@@ -252,7 +348,6 @@ bool HttpServer::start(int port, const std::string& address, HttpRequestCallback
     }
     state->listenSocket = listener;
     state->stopping = false;
-    state->address = address;
     state->callback = std::move(callback);
     if (!state->acceptThread.start([state = state] { acceptConnections(state); })) {
         sockets.closeSocket(listener);
@@ -266,14 +361,7 @@ void HttpServer::stop() {
     if (!state->acceptThread.joinable()) return;
     SocketObject& sockets = state->sockets;
     state->stopping = true;
-    // A connection wakes the wait on every platform; closing the listening
-    // socket does not wake it on Linux.
-    const std::string wakeAddress = state->address == "0.0.0.0" ? "127.0.0.1" : state->address;
-    int wake = sockets.createSocket();
-    if (wake > 0) {
-        sockets.connectSocket(wake, wakeAddress, state->port);
-        sockets.closeSocket(wake);
-    }
+    state->waker.wake();
     state->acceptThread.join();
     sockets.closeSocket(state->listenSocket);
     state->listenSocket = 0;
@@ -285,6 +373,8 @@ void HttpServer::stop() {
     // Only the accept thread starts workers, and it has ended.
     for (platform::JoinableThread& worker : state->workers) worker.join();
     state->workers.clear();
+    // What the last workers handed over after the accept thread had ended.
+    state->closing.closeAll();
     state->endWorkers = false;
 }
 

@@ -1,7 +1,8 @@
-// The local HTTP server's transport: a listening socket, one thread that
-// accepts, waits on every connection still silent and reads each first
-// receive, and a bounded set of worker threads that each hand one received
-// request to the request callback.
+// The local HTTP server's transport: a listening socket; one thread that
+// accepts, reads each request until its headers end, and finishes each reply
+// and close (http_closing.h), waiting on all those connections at once; and a
+// bounded set of worker threads that each hand one request to the request
+// callback.
 #pragma once
 
 #include <memory>
@@ -13,10 +14,12 @@
 class HttpConnection;
 class SocketObject;
 
-// Runs in a worker thread with the connection's first receive {connSocket,
-// requestData, requestLength}. The socket is the callback's from then on: it
-// answers and closes it, as an HttpConnection's release does.
-using HttpRequestCallback = std::function<void(ArgBlock& block)>;
+// Runs in a worker thread with the connection's request {connSocket,
+// requestData, requestLength}: the bytes up to the blank line that ends the
+// headers, and what came with them. It answers through replies, as an
+// HttpConnection made on it does, and may close the socket there; the server
+// finishes the reply and closes the connection afterwards.
+using HttpRequestCallback = std::function<void(ArgBlock& block, SocketObject& replies)>;
 
 // Web root handed to every parse; written by startHttpServer before its accept thread starts.
 extern std::string httpWebRoot;
@@ -29,9 +32,19 @@ int startHttpServer(int port, HttpRequestCallback callback, const std::string& w
 void parseRequestBlock(ArgBlock& block, HttpConnection& connection);
 
 struct HttpServerLimits {
-    // A connection that brings no request for this long is closed. (A reply
-    // that the peer stops reading is bounded by the socket object's send wait.)
+    // A connection that brings no request for this long is closed.
     int idleTimeoutMs = 30000;
+    // A request whose headers have begun but not ended is answered as it
+    // stands once this long has passed since its first bytes.
+    int partialRequestMs = 2000;
+    // A reply that the peer has not taken after this long is given up.
+    int replyTimeoutMs = 30000;
+    // After the reply, what the peer still sends is read and dropped for at
+    // most this long before the close.
+    int lingerMs = 2000;
+    // Replies going out or waiting for the peer's close at once; a new one
+    // closes the oldest.
+    int maxClosingConnections = 1024;
     // Silent connections cost no thread; when this many wait, a new one
     // closes the one that has been silent longest.
     int maxWaitingConnections = 1024;

@@ -3,9 +3,10 @@
 // each joining a new connection to the local API with a new one to the server.
 // Nothing is reported on failure.
 //
-// The tunnels and the control thread end when a receive fails; on Windows
-// closing a socket ends a receive that waits on it in another thread, which
-// is how a switch-off ends the control thread and a pipe ends its partner.
+// Each socket belongs to one thread, which closes it: the control thread its
+// control connection, the last pipe of a tunnel the tunnel's two. Others only
+// wake them (socket_waker.h), so no thread waits on the relay server for the
+// UI, and no socket number is used after its close.
 #pragma once
 
 #include <functional>
@@ -37,13 +38,15 @@ public:
     RelayClient(const RelayClient&) = delete;
     RelayClient& operator=(const RelayClient&) = delete;
 
-    // A new control connection (blocking, up to the socket object's connect
-    // wait) and, when it stands, its control thread. A control connection
-    // still open is closed: the new one takes its place.
+    // Returns at once: a new control thread connects (waiting up to the
+    // socket object's 15 s) and then reads the control connection. The
+    // previous one, if any, is told to close its connection and end.
     void startRelay();
-    // Closes the control connection, then shows kRelayStatusOff. Tunnels go on.
+    // Tells the control thread to close its connection, then shows
+    // kRelayStatusOff. Tunnels go on.
     void stopRelay();
-    // The heartbeat on the current control connection; failures are ignored.
+    // Asks the control thread for a heartbeat on its connection; never waits.
+    // Failures are ignored.
     void sendRelayHeartbeat();
     // The server's address, ":" and the last notice's text; "" before one.
     std::string publicAddress() const;

@@ -68,22 +68,44 @@ bool SocketObject::bindSocket(int socket, int port, const std::string& address) 
 }
 
 bool SocketObject::connectSocket(int socket, const std::string& address, int port) {
+    switch (beginConnect(socket, address, port)) {
+    case Connecting::connected: return true;
+    case Connecting::failed: return false;
+    case Connecting::pending: break;
+    }
+    return socket_platform::waitWritable(handleOf(socket), kConnectWaitSeconds * 1000) && connectSucceeded(socket);
+}
+
+SocketObject::Connecting SocketObject::beginConnect(int socket, const std::string& address, int port) {
     sockaddr_in record;
-    if (!makeAddress(address, port, record)) return false;
-    Handle s = handleOf(socket);
-    if (connect(s, reinterpret_cast<sockaddr*>(&record), sizeof(record)) == 0) return true;
-    if (!socket_platform::connectPending()) return false;
-    if (!socket_platform::waitWritable(s, kConnectWaitSeconds * 1000)) return false;
+    if (!makeAddress(address, port, record)) return Connecting::failed;
+    if (connect(handleOf(socket), reinterpret_cast<sockaddr*>(&record), sizeof(record)) == 0) {
+        return Connecting::connected;
+    }
+    return socket_platform::connectPending() ? Connecting::pending : Connecting::failed;
+}
+
+bool SocketObject::connectSucceeded(int socket) {
     // BSD sockets also report a refused connect as writable; Winsock never does.
     int error = 0;
     socklen_t size = sizeof(error);
-    return getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 && error == 0;
+    return getsockopt(handleOf(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+           error == 0;
 }
 
 bool SocketObject::closeSocket(int socket) {
     // 0 is "no socket" to every caller; on Linux it would also be stdin.
     if (socket <= 0) return false;
     return socket_platform::closeHandle(handleOf(socket));
+}
+
+bool SocketObject::abortSocket(int socket) {
+    if (socket <= 0) return false;
+    linger now = {};
+    now.l_onoff = 1;
+    now.l_linger = 0;
+    setsockopt(handleOf(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof(now));
+    return closeSocket(socket);
 }
 
 bool SocketObject::sendBytes(int socket, const std::string& bytes) {
@@ -109,6 +131,20 @@ bool SocketObject::sendBuffer(int socket, const char* data, int length) {
         sent += static_cast<int>(n);
     }
     return true;
+}
+
+int SocketObject::sendAvailable(int socket, const char* data, int length) {
+    if (length <= 0) return 0;
+    long n;
+    do {
+        n = send(handleOf(socket), data, length, socket_platform::kSendFlags);
+    } while (n < 0 && socket_platform::interrupted());
+    if (n >= 0) return static_cast<int>(n);
+    return socket_platform::wouldBlock() ? 0 : -1;
+}
+
+bool SocketObject::shutdownSending(int socket) {
+    return socket_platform::shutdownSending(handleOf(socket));
 }
 
 bool SocketObject::listenSocket(int socket) {
@@ -139,11 +175,11 @@ bool SocketObject::receiveBuffer(int socket, char* buffer, int length, int& coun
     return true;
 }
 
-SocketObject::Received SocketObject::receiveAvailable(int socket, std::string& bytes) {
-    bytes.assign(kReceiveLimit, '\0');
+SocketObject::Received SocketObject::receiveAvailable(int socket, std::string& bytes, int limit) {
+    bytes.assign(static_cast<std::size_t>(std::max(limit, 1)), '\0');
     long n;
     do {
-        n = recv(handleOf(socket), bytes.data(), kReceiveLimit, 0);
+        n = recv(handleOf(socket), bytes.data(), static_cast<int>(bytes.size()), 0);
     } while (n < 0 && socket_platform::interrupted());
     const bool nothingYet = n < 0 && socket_platform::wouldBlock();
     bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -163,13 +199,26 @@ int SocketObject::acceptClient(int socket) {
 }
 
 bool SocketObject::waitReadable(const std::vector<int>& sockets, int timeoutMs, std::vector<int>& ready) {
-    std::vector<Handle> handles;
-    handles.reserve(sockets.size());
-    for (int s : sockets) handles.push_back(handleOf(s));
-    std::vector<Handle> readable;
-    bool ok = socket_platform::waitReadable(handles, timeoutMs, readable);
-    ready.clear();
-    for (Handle s : readable) ready.push_back(static_cast<int>(s));
+    std::vector<int> unused;
+    return waitReady(sockets, {}, timeoutMs, ready, unused);
+}
+
+bool SocketObject::waitReady(const std::vector<int>& reads, const std::vector<int>& writes, int timeoutMs,
+                             std::vector<int>& readyReads, std::vector<int>& readyWrites) {
+    auto handles = [](const std::vector<int>& sockets) {
+        std::vector<Handle> list;
+        list.reserve(sockets.size());
+        for (int s : sockets) list.push_back(handleOf(s));
+        return list;
+    };
+    auto numbers = [](const std::vector<Handle>& list, std::vector<int>& sockets) {
+        sockets.clear();
+        for (Handle s : list) sockets.push_back(static_cast<int>(s));
+    };
+    std::vector<Handle> readable, writable;
+    const bool ok = socket_platform::waitReady(handles(reads), handles(writes), timeoutMs, readable, writable);
+    numbers(readable, readyReads);
+    numbers(writable, readyWrites);
     return ok;
 }
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -94,23 +95,43 @@ private:
     std::vector<Handle> storage;
 };
 
-// The handles that can be read (or accepted on) without blocking; a negative
-// timeout waits for ever.
-inline bool waitReadable(const std::vector<Handle>& handles, int timeoutMs, std::vector<Handle>& ready) {
-    ready.clear();
-    if (handles.empty()) return false;
-    HandleSet readable(handles);
-    timeval wait = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    if (select(0, readable.set(), nullptr, nullptr, timeoutMs < 0 ? nullptr : &wait) == SOCKET_ERROR) return false;
-    ready = readable.marked();
+inline timeval timeoutOf(int timeoutMs) {
+    return {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+}
+
+// The handles that can be read (or accepted on) and written without
+// blocking; a negative timeout waits for ever. A handle waited on for writing
+// is also ready when its connect failed, which Winsock reports apart.
+inline bool waitReady(const std::vector<Handle>& reads, const std::vector<Handle>& writes, int timeoutMs,
+                      std::vector<Handle>& readyReads, std::vector<Handle>& readyWrites) {
+    readyReads.clear();
+    readyWrites.clear();
+    if (reads.empty() && writes.empty()) return false;
+    HandleSet readable(reads), writable(writes), failed(writes);
+    timeval wait = timeoutOf(timeoutMs);
+    if (select(0, reads.empty() ? nullptr : readable.set(), writes.empty() ? nullptr : writable.set(),
+               writes.empty() ? nullptr : failed.set(), timeoutMs < 0 ? nullptr : &wait) == SOCKET_ERROR) {
+        return false;
+    }
+    if (!reads.empty()) readyReads = readable.marked();
+    if (!writes.empty()) {
+        readyWrites = writable.marked();
+        for (Handle s : failed.marked()) {
+            if (std::find(readyWrites.begin(), readyWrites.end(), s) == readyWrites.end()) readyWrites.push_back(s);
+        }
+    }
     return true;
 }
 
 inline bool waitWritable(Handle s, int timeoutMs) {
     std::vector<Handle> one{s};
     HandleSet writable(one);
-    timeval wait = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    timeval wait = timeoutOf(timeoutMs);
     return select(0, nullptr, writable.set(), nullptr, &wait) != SOCKET_ERROR && writable.set()->fd_count == 1;
+}
+
+inline bool shutdownSending(Handle s) {
+    return shutdown(s, SD_SEND) == 0;
 }
 
 #else
@@ -172,24 +193,32 @@ inline bool setTimeoutOption(Handle s, int option, int milliseconds) {
     return setsockopt(s, SOL_SOCKET, option, &wait, sizeof(wait)) == 0;
 }
 
-// The handles that can be read (or accepted on) without blocking; a negative
-// timeout waits for ever. A hang-up or an error counts as readable: the read
-// then tells which.
-inline bool waitReadable(const std::vector<Handle>& handles, int timeoutMs, std::vector<Handle>& ready) {
-    ready.clear();
-    if (handles.empty()) return false;
+// The handles that can be read (or accepted on) and written without
+// blocking; a negative timeout waits for ever. A hang-up or an error counts
+// as ready: the read, the write or the connect's result then tells which.
+inline bool waitReady(const std::vector<Handle>& reads, const std::vector<Handle>& writes, int timeoutMs,
+                      std::vector<Handle>& readyReads, std::vector<Handle>& readyWrites) {
+    readyReads.clear();
+    readyWrites.clear();
+    if (reads.empty() && writes.empty()) return false;
     std::vector<pollfd> polled;
-    polled.reserve(handles.size());
-    for (Handle s : handles) polled.push_back({s, POLLIN, 0});
+    polled.reserve(reads.size() + writes.size());
+    for (Handle s : reads) polled.push_back({s, POLLIN, 0});
+    for (Handle s : writes) polled.push_back({s, POLLOUT, 0});
     int n;
     do {
         n = poll(polled.data(), polled.size(), timeoutMs < 0 ? -1 : timeoutMs);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return false;
-    for (const pollfd& p : polled) {
-        if (p.revents != 0) ready.push_back(p.fd);
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+        if (polled[i].revents == 0) continue;
+        (i < reads.size() ? readyReads : readyWrites).push_back(polled[i].fd);
     }
     return true;
+}
+
+inline bool shutdownSending(Handle s) {
+    return shutdown(s, SHUT_WR) == 0;
 }
 
 inline bool waitWritable(Handle s, int timeoutMs) {

@@ -28,15 +28,6 @@ trap 'failures=$((failures + 1)); exit 1' INT TERM
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# wait_file FILE SECONDS: polls until FILE exists.
-wait_file() {
-  local deadline=$((SECONDS + $2))
-  until [ -f "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # The flood's sockets, the program's under Wine and wineserver's all count against this.
 hard=$(ulimit -Hn)
 [ "$hard" = unlimited ] || [ "$hard" -gt 4096 ] && hard=4096
@@ -105,27 +96,23 @@ for s in open_socks.values():
 EOF
 flood_pid=$!
 
-wait_file "$work/ready" 120 || { fail "the flood never finished opening"; exit 1; }
+gui_wait_for 120 test -f "$work/ready" || { fail "the flood never finished opening"; exit 1; }
 opened=$(cat "$work/ready")
 [ "$opened" -eq "$flood" ] || fail "only $opened of $flood connections opened"
 
 # Three requests while the flood is held; each must be answered in time.
-worst=0
 threads_during=0
-for i in 1 2 3; do
-  out=$(curl -s --max-time 10 -o "$work/body" -w '%{http_code} %{time_total}' "$api/api?method=getMnqList")
-  code=${out% *}
-  took=${out#* }
-  echo "request $i during the flood: HTTP $code in $took s"
-  [ "$code" = 200 ] && head -c 2 "$work/body" | grep -q '^1|' || fail "request $i: no list reply (HTTP $code)"
-  awk -v t="$took" -v m="$max_latency" 'BEGIN { exit !(t < m) }' || fail "request $i took $took s (limit $max_latency s)"
-  worst=$(awk -v a="$worst" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
+sample_threads() {
+  local t
   t=$(threads)
   [ "$t" -gt "$threads_during" ] && threads_during=$t
-done
+}
+gui_list_latency 3 "$max_latency" "during the flood" sample_threads
+failures=$((failures + $?))
+worst=$gui_worst
 
 touch "$work/check"
-wait_file "$work/held" 30 || fail "the flood did not report"
+gui_wait_for 30 test -f "$work/held" || fail "the flood did not report"
 held=$(cat "$work/held" 2>/dev/null || echo 0)
 [ "$held" -eq "$opened" ] || fail "the server let $((opened - held)) silent connections go before their timeout"
 t=$(threads)
@@ -133,7 +120,7 @@ t=$(threads)
 [ "$threads_during" -le $((threads_before + max_extra_threads)) ] ||
   fail "threads grew from $threads_before to $threads_during during the flood"
 
-wait_file "$work/closed" $((idle_close_limit + 30)) || fail "the flood did not end"
+gui_wait_for $((idle_close_limit + 30)) test -f "$work/closed" || fail "the flood did not end"
 read -r left after <"$work/closed" 2>/dev/null || left=$flood
 [ "$left" -eq 0 ] || fail "$left silent connections still open after ${after:-?} s"
 wait "$flood_pid" 2>/dev/null

@@ -47,6 +47,33 @@ gui_wait_for() {
   done
 }
 
+# gui_list_latency COUNT LIMIT LABEL [AFTER]: asks getMnqList COUNT times,
+# each to bring a list reply within LIMIT seconds; prints each answer, runs
+# the command AFTER after each, sets gui_worst to the slowest time, and
+# returns how many of the requests failed.
+gui_list_latency() {
+  local count=$1 limit=$2 label=$3 after=${4:-true} i out code took bad=0 body
+  body=$(mktemp)
+  gui_worst=0
+  for i in $(seq 1 "$count"); do
+    out=$(curl -s --max-time 40 -o "$body" -w '%{http_code} %{time_total}' "$api/api?method=getMnqList")
+    code=${out% *}
+    took=${out#* }
+    echo "getMnqList $i $label: HTTP $code in $took s"
+    if [ "$code" != 200 ] || ! head -c 2 "$body" | grep -q '^1|'; then
+      echo "FAIL: request $i: no list reply (HTTP $code)"
+      bad=$((bad + 1))
+    elif ! awk -v t="$took" -v m="$limit" 'BEGIN { exit !(t < m) }'; then
+      echo "FAIL: request $i took $took s (limit $limit s)"
+      bad=$((bad + 1))
+    fi
+    gui_worst=$(awk -v a="$gui_worst" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
+    $after
+  done
+  rm -f "$body"
+  return "$bad"
+}
+
 # gui_crlf LINE...: the lines, each ended by CR LF, as the program's files have them.
 gui_crlf() { printf '%s\r\n' "$@"; }
 

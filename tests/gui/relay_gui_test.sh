@@ -6,7 +6,8 @@
 # with the server: the heartbeat's period, the address notice in status pane
 # 0, tunnels that give the same bytes as the API itself, a tunnel whose
 # remote end the server cuts (the program's threads and handles come back),
-# a second "开启", and "关闭".
+# a second "开启", and "关闭"; last, "开启" toward a server that neither takes
+# nor refuses the connection, while the window must go on answering.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
@@ -14,9 +15,11 @@ gui_init "$1"
 
 failures=0
 relay_pid=""
+full_pid=""
 cleanup() {
   exec 7>&- 8<&- 2>/dev/null
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
+  [ -n "$full_pid" ] && kill "$full_pid" 2>/dev/null
   gui_stop_program || failures=$((failures + 1))
   gui_restore_settings
 }
@@ -49,7 +52,7 @@ handles_of() { printf '%s\n' "$1" | sed -n 's/.*handles \([0-9]*\).*/\1/p'; }
 # Back to the baseline: the same threads, and the handles, or one more. One
 # event handle can appear once, at any time, and stay (seen in 1 run of 17;
 # winpthreads makes a mutex's event at its first contention). Each case below
-# runs three tunnels, so a tunnel that keeps a socket still shows as three.
+# runs three tunnels or more, so a tunnel that keeps a socket still shows as three.
 resources_are() {
   now=$(resources)
   [ "$(threads_of "$now")" = "$(threads_of "$1")" ] && [ "$(handles_of "$now")" -ge "$(handles_of "$1")" ] &&
@@ -130,28 +133,31 @@ baseline=$(resources)
 echo "baseline: $baseline"
 
 # Through a tunnel the outside client gets the API's very bytes: a short
-# answer, a page and an icon of many receives.
-for target in "/api?method=getMnqList" "/qoz" "/favicon.ico"; do
-  curl -s -i --max-time 30 -o "$gui_run/direct.bin" "$api$target" || fail "$target: no direct answer"
-  curl -s -i --max-time 30 -o "$gui_run/relayed.bin" "http://127.0.0.1:$public_port$target"
+# answer, an empty one (read to the connection's end, so the time shows how
+# soon the tunnel ends), a page and an icon of many receives.
+targets=("/api?method=getMnqList" "/api" "/qoz" "/favicon.ico")
+for target in "${targets[@]}"; do
+  direct_s=$(curl -s -i --max-time 30 -o "$gui_run/direct.bin" -w '%{time_total}' "$api$target") ||
+    fail "$target: no direct answer"
+  relayed_s=$(curl -s -i --max-time 30 -o "$gui_run/relayed.bin" -w '%{time_total}' "http://127.0.0.1:$public_port$target")
   if cmp -s "$gui_run/direct.bin" "$gui_run/relayed.bin"; then
-    echo "$target through the tunnel: $(stat -c %s "$gui_run/relayed.bin") bytes, the API's own"
+    echo "$target through the tunnel: $(stat -c %s "$gui_run/relayed.bin") bytes, the API's own; $relayed_s s (directly $direct_s s)"
   else
     fail "$target: the tunnel gave $(stat -c %s "$gui_run/relayed.bin") bytes unlike the API's $(stat -c %s "$gui_run/direct.bin")"
   fi
 done
-gui_wait_for 30 log_count_at_least "tunnel [0-9]* closed" 3 || fail "the tunnels did not close: $(relay_log)"
-gui_wait_for 30 resources_are "$baseline" || fail "after three tunnels: $now, baseline $baseline"
+gui_wait_for 30 log_count_at_least "tunnel [0-9]* closed" ${#targets[@]} || fail "the tunnels did not close: $(relay_log)"
+gui_wait_for 30 resources_are "$baseline" || fail "after ${#targets[@]} tunnels: $now, baseline $baseline"
 
 # A silent outside client holds a tunnel open until the server cuts its
 # remote end: both of the program's sockets are closed, its pipes end.
 for round in 1 2 3; do
   exec 8<>"/dev/tcp/127.0.0.1/$public_port"
-  gui_wait_for 30 log_count_at_least "tunnel [0-9]* open" $((3 + round)) || fail "no tunnel for silent client $round: $(relay_log)"
+  gui_wait_for 30 log_count_at_least "tunnel [0-9]* open" $((${#targets[@]} + round)) || fail "no tunnel for silent client $round: $(relay_log)"
   gui_wait_for 15 threads_at_least $(($(threads_of "$baseline") + 2)) || fail "an open tunnel shows no pipe threads: $now"
   [ "$round" = 1 ] && echo "tunnel open: $(resources)"
   relay_cmd cut
-  gui_wait_for 30 log_count_at_least "tunnel [0-9]* closed" $((3 + round)) || fail "cut tunnel $round did not close: $(relay_log)"
+  gui_wait_for 30 log_count_at_least "tunnel [0-9]* closed" $((${#targets[@]} + round)) || fail "cut tunnel $round did not close: $(relay_log)"
   timeout 10 cat <&8 >/dev/null || fail "the outside client's connection $round stayed open"
   exec 8<&-
 done
@@ -181,4 +187,31 @@ relay_cmd drop
 gui_wait_for 15 threads_are "$idle_threads" || fail "the control thread outlived its connection: $now threads"
 pane0_is " 映射地址：关闭" || fail "pane 0 changed when the server ended the connection: \"$(pane0)\""
 relay_menu 映射API接口 关闭
+
+# A relay server whose queue is full neither takes nor refuses the
+# connection: "开启" must leave the window answering while the connect waits.
+gui_stop_program || fail "the program did not end"
+gui_restore_settings
+gui_prepare_run relay_drop $'[mnq]\r\nrelayServerAddress=127.0.0.2\r\n'
+python3 -c '
+import signal, socket
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.2", 3333)); s.listen(0)
+# One connection fills a queue of 0; the next ones wait unanswered.
+c = socket.create_connection(("127.0.0.2", 3333))
+print("full", flush=True)
+signal.pause()
+' </dev/null >"$gui_run/full.log" 2>&1 &
+full_pid=$!
+gui_wait_for 15 grep -q full "$gui_run/full.log" || fail "the full listener did not start: $(cat "$gui_run/full.log")"
+gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl.log"
+gui_wait_window "$caption" 90 || { failures=1; exit 1; }
+relay_menu 映射API接口 开启
+asked=$(date +%s.%N)
+text=$(pane0)
+answered=$(date +%s.%N)
+echo "the window answered $(awk -v a="$asked" -v b="$answered" 'BEGIN { printf "%.2f", b - a }') s after 开启 toward a server that drops the connect: pane 0 \"$text\""
+[ "$text" = " 映射地址：未开启" ] || fail "the window did not answer while the connect waited (pane 0 \"$text\")"
+relay_menu 映射API接口 关闭
+gui_wait_for 15 pane0_is " 映射地址：关闭" || fail "pane 0 after 关闭 during the connect: \"$(pane0)\""
 echo "$failures failure(s)"

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/http_closing.h"
 #include "api/http_connection.h"
 #include "api/http_server.h"
 #include "api/socket_object.h"
@@ -20,7 +21,8 @@ namespace {
 
 constexpr int kClientTimeoutMs = 10000;
 
-// Counts the closes the server makes, so a test sees which sockets it let go.
+// Counts the closes the server makes, so a test sees which sockets it let
+// go, and its receives that brought bytes, so a test knows a piece was read.
 class CountingSockets : public SocketObject {
 public:
     using SocketObject::SocketObject;
@@ -28,7 +30,13 @@ public:
         ++closes;
         return SocketObject::closeSocket(socket);
     }
+    Received receiveAvailable(int socket, std::string& bytes, int limit = kReceiveLimit) override {
+        Received got = SocketObject::receiveAvailable(socket, bytes, limit);
+        if (got == Received::data) ++receives;
+        return got;
+    }
     std::atomic<int> closes{0};
+    std::atomic<int> receives{0};
 };
 
 // Sockets answer within milliseconds: poll often.
@@ -45,7 +53,7 @@ protected:
     }
 
     void startServer(HttpServerLimits limits = {}, HttpRequestCallback callback = {}) {
-        if (!callback) callback = [this](ArgBlock& block) { handle(block); };
+        if (!callback) callback = [this](ArgBlock& block, SocketObject& replies) { handle(block, replies); };
         server = std::make_unique<HttpServer>(serverSockets, limits);
         ASSERT_TRUE(server->start(0, "127.0.0.1", std::move(callback)));
         ASSERT_GT(server->port(), 0);
@@ -53,14 +61,14 @@ protected:
 
     // "reply" answers the API's fixed text, "huge" more than loopback buffers
     // hold; any other path is echoed with the body.
-    void handle(ArgBlock& block) {
+    void handle(ArgBlock& block, SocketObject& replies) {
         ++calls;
-        HttpConnection connection(serverSockets);
+        HttpConnection connection(replies);
         parseRequestBlock(block, connection);
         if (connection.getPath() == "reply") {
             connection.writeText("1|调用成功");
         } else if (connection.getPath() == "huge") {
-            connection.writeText(std::string(32 << 20, 'h'));
+            connection.writeText(std::string(kHugeBytes, 'h'));
         } else {
             connection.writeText(connection.getPath() + "|" + connection.getBodyText());
         }
@@ -82,6 +90,16 @@ protected:
         return all;
     }
 
+    // Between the cases of a table: no client, no server, nothing counted.
+    void restart() {
+        for (int s : openClients) client.closeSocket(s);
+        openClients.clear();
+        server.reset();
+        serverSockets.closes = 0;
+        serverSockets.receives = 0;
+        calls = 0;
+    }
+
     std::string exchange(const std::string& request) {
         int s = connectClient();
         client.sendBytes(s, request);
@@ -93,10 +111,8 @@ protected:
         return end == std::string::npos ? "" : response.substr(end + 4);
     }
 
-    // A send that finds no room waits this long here, so a test of a peer that
-    // stops reading takes a moment, not the program's half minute.
-    static constexpr int kSendWaitMs = 500;
-    CountingSockets serverSockets{kSendWaitMs};
+    static constexpr std::size_t kHugeBytes = 16 << 20;
+    CountingSockets serverSockets;
     SocketObject client;
     std::unique_ptr<HttpServer> server;
     std::atomic<int> calls{0};
@@ -148,13 +164,13 @@ TEST_F(LoopbackServer, PortInUseFailsToStart) {
     ASSERT_TRUE(client.getLocalAddress(blocker, nullptr, &port));
 
     HttpServer second(serverSockets);
-    EXPECT_FALSE(second.start(port, "127.0.0.1", [](ArgBlock&) {}));
+    EXPECT_FALSE(second.start(port, "127.0.0.1", [](ArgBlock&, SocketObject&) {}));
 #ifndef _WIN32
     // Linux refuses every interface when one holds the port, so this never
     // listens beyond loopback. Windows may let a wildcard bind share it.
     SocketObject* saved = sharedSocketObject;
     sharedSocketObject = &serverSockets;
-    EXPECT_EQ(startHttpServer(port, [](ArgBlock&) {}), 0);
+    EXPECT_EQ(startHttpServer(port, [](ArgBlock&, SocketObject&) {}), 0);
     sharedSocketObject = saved;
 #endif
 }
@@ -207,11 +223,7 @@ TEST_F(LoopbackServer, IdleFloodDoesNotStopANewRequest) {
         client.sendBytes(flood.back(), "GET /last HTTP/1.1\r\n\r\n");
         EXPECT_EQ(bodyOf(readAll(flood.back())), "last|") << c.name;
 
-        for (int s : openClients) client.closeSocket(s);
-        openClients.clear();
-        server->stop();
-        serverSockets.closes = 0;
-        calls = 0;
+        restart();
     }
 }
 
@@ -227,16 +239,120 @@ TEST_F(LoopbackServer, ASilentConnectionIsClosedAfterTheIdleTimeout) {
     EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功");
 }
 
-// The worker's sends wait for room only so long: a peer that asks for a big
-// reply and never reads it is let go, and the one worker serves the next.
-TEST_F(LoopbackServer, APeerThatStopsReadingIsLetGo) {
+// A peer that asks for more than the buffers hold and never reads costs the
+// server a socket, not a worker: with one worker, a new request is answered
+// while such peers are still held. Their replies are given up in the end.
+TEST_F(LoopbackServer, PeersThatDoNotReadHoldNoWorker) {
+    const struct {
+        const char* name;
+        int replyTimeoutMs;
+    } cases[] = {{"held", 600000}, {"given up", 300}};
+    for (const auto& c : cases) {
+        HttpServerLimits limits;
+        limits.maxConnectionThreads = 1;
+        limits.replyTimeoutMs = c.replyTimeoutMs;
+        startServer(limits);
+        constexpr int kStalled = 4;
+        for (int i = 0; i < kStalled; ++i) client.sendBytes(connectClient(), "GET /huge HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(waitFor([&] { return calls == kStalled; })) << c.name;
+        if (c.replyTimeoutMs > 60000) {
+            EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功") << c.name;
+            // The one close is the new request's own.
+            EXPECT_EQ(serverSockets.closes, 1) << c.name << ": a stalled peer was let go first";
+        } else {
+            EXPECT_TRUE(waitFor([&] { return serverSockets.closes == kStalled; })) << c.name;
+            EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功") << c.name;
+        }
+        restart();
+    }
+}
+
+// A request may come in pieces, as a relay passes them on; it is answered
+// once its headers have ended, or as it stands after a short wait.
+TEST_F(LoopbackServer, ARequestInPiecesIsReadUntilItsHeadersEnd) {
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        bool endSending;
+        std::string body;
+    } cases[] = {
+        {"request line cut", {"GET /rep", "ly HTTP/1.1\r\n\r\n"}, false, "1|调用成功"},
+        {"header cut", {"POST /echo HTTP/1.1\r\nHo", "st: x\r\n", "\r\nbody"}, false, "echo|body"},
+        {"headers never end", {"GET /reply HTTP/1.1\r\n"}, false, "1|调用成功"},
+        {"peer stops sending part way", {"GET /reply HTTP/1.1\r\n"}, true, "1|调用成功"},
+        {"bare line feeds", {"GET /reply HTTP/1.0\n\n"}, false, "1|调用成功"},
+    };
     HttpServerLimits limits;
-    limits.maxConnectionThreads = 1;
+    limits.partialRequestMs = 300;
     startServer(limits);
-    int stalled = connectClient();
-    client.sendBytes(stalled, "GET /huge HTTP/1.1\r\n\r\n");
-    ASSERT_TRUE(waitFor([&] { return serverSockets.closes == 1; }));
-    EXPECT_EQ(bodyOf(exchange("GET /reply HTTP/1.1\r\n\r\n")), "1|调用成功");
+    for (const auto& c : cases) {
+        const int s = connectClient();
+        for (const std::string& piece : c.pieces) {
+            const int before = serverSockets.receives;
+            client.sendBytes(s, piece);
+            // Each piece is a receive of its own at the server.
+            ASSERT_TRUE(waitFor([&] { return serverSockets.receives > before; })) << c.name;
+        }
+        if (c.endSending) client.shutdownSending(s);
+        EXPECT_EQ(bodyOf(readAll(s)), c.body) << c.name;
+    }
+    EXPECT_EQ(calls, 5);
+}
+
+TEST_F(LoopbackServer, MoreThanTheLimitWithoutABlankLineIsAnsweredAtTheLimit) {
+    startServer();
+    const int s = connectClient();
+    const std::string head = "GET /echo?" + std::string(6000, 'a');
+    client.sendBytes(s, head);
+    ASSERT_TRUE(waitFor([&] { return serverSockets.receives == 1; }));
+    client.sendBytes(s, std::string(6000, 'b'));
+    // The 8,192 bytes are handed on whole; the echo path is what stands before "?".
+    EXPECT_EQ(bodyOf(readAll(s)), "echo|");
+    EXPECT_EQ(calls, 1);
+}
+
+// The server reads what the peer still sends after the reply before it
+// closes, so a client sending a body larger than the buffers hold gets
+// neither a reset nor a lost reply.
+TEST_F(LoopbackServer, ClosesWithoutResettingAPeerThatIsStillSending) {
+    startServer();
+    const int sending = connectClient();
+    const std::string body(16 << 20, 'b');
+    // The reply comes after the first receive, while most of the body is still on its way.
+    EXPECT_TRUE(client.sendBytes(sending, "POST /reply HTTP/1.1\r\nContent-Length: 16777216\r\n\r\n" + body));
+    EXPECT_EQ(bodyOf(readAll(sending)), "1|调用成功");
+    EXPECT_EQ(calls, 1);
+}
+
+// A peer whose request announces a body that never comes is closed after
+// the moment the server waits for it; one that announces none, at once.
+TEST_F(LoopbackServer, APeerThatAnnouncesMoreIsWaitedForAMomentOnly) {
+    HttpServerLimits limits;
+    limits.lingerMs = 300;
+    startServer(limits);
+    for (const char* request : {"POST /reply HTTP/1.1\r\nContent-Length: 100\r\n\r\n", "GET /reply HTTP/1.1\r\n\r\n"}) {
+        const int staying = connectClient();
+        client.sendBytes(staying, request);
+        // Read to the server's end; the client itself never closes.
+        EXPECT_EQ(bodyOf(readAll(staying)), "1|调用成功") << request;
+    }
+    EXPECT_TRUE(waitFor([&] { return serverSockets.closes == 2; }));
+}
+
+TEST(RequestMaySendMore, Cases) {
+    const struct {
+        std::string request;
+        bool more;
+    } cases[] = {
+        {"GET /api HTTP/1.1\r\nHost: x\r\n\r\n", false},
+        {"POST /api HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", false},
+        {"POST /api HTTP/1.1\r\ncontent-length:  4\r\n\r\nabc", true},
+        {"POST /api HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        {"GET /api?method=getMnqList HTTP/1.1\r\nHost:", true},
+        {"GET /api HTTP/1.1\r\nX-Content-Length: 9\r\n\r\n", false},
+        {"GET /api HTTP/1.1\r\n\r\n" + std::string(8192, 'p'), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(requestMaySendMore(c.request), c.more) << c.request;
 }
 
 // Holds every callback until opened, and records how many were inside at once.
@@ -275,9 +391,9 @@ TEST_F(LoopbackServer, RequestsBeyondTheThreadLimitWaitInABoundedQueue) {
     limits.maxConnectionThreads = 3;
     limits.maxQueuedRequests = 2;
     Gate gate;
-    startServer(limits, [&](ArgBlock& block) {
+    startServer(limits, [&](ArgBlock& block, SocketObject& replies) {
         gate.pass();
-        handle(block);
+        handle(block, replies);
     });
     std::vector<int> requests;
     for (int i = 0; i < 6; ++i) requests.push_back(connectClient());

@@ -1,18 +1,25 @@
 // The relay client against a relay server and a local API made of plain
-// loopback listeners in the test. Windows only: a switch-off and a tunnel's
-// end wake a receive waiting in another thread by closing its socket, which
-// Winsock does and BSD sockets do not.
+// loopback listeners in the test.
 #include "api/relay_client.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/socket_object.h"
 #include "tests/support/wait_for.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -62,10 +69,16 @@ protected:
         for (int s : opened) sockets.closeSocket(s);
     }
 
-    int listenOnLoopback(int& port) {
+    // backlog 0 and receiveBuffer are for the cases of servers that do not
+    // take a connection or do not read it.
+    int listenOnLoopback(int& port, int backlog = -1, int receiveBuffer = 0) {
         const int s = sockets.createSocket();
-        EXPECT_TRUE(sockets.bindSocket(s, 0, "127.0.0.1") && sockets.listenSocket(s) &&
-                    sockets.getLocalAddress(s, nullptr, &port));
+        if (receiveBuffer > 0) {
+            setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
+                       sizeof(receiveBuffer));
+        }
+        EXPECT_TRUE(sockets.bindSocket(s, 0, "127.0.0.1") && sockets.getLocalAddress(s, nullptr, &port));
+        EXPECT_TRUE(backlog < 0 ? sockets.listenSocket(s) : listen(s, backlog) == 0);
         opened.push_back(s);
         return s;
     }
@@ -115,8 +128,16 @@ protected:
     }
 
     SocketObject sockets;
-    // Never freed: the client's threads may still be ending after the case.
-    RecordingSockets& clientSockets = *new RecordingSockets;
+    // Kept to the end of the process: the client's threads may still be
+    // ending after the case.
+    static RecordingSockets& keptSockets() {
+        static std::vector<std::unique_ptr<RecordingSockets>>& kept =
+            *new std::vector<std::unique_ptr<RecordingSockets>>;
+        static std::mutex keptLock;
+        std::lock_guard<std::mutex> guard(keptLock);
+        return *kept.emplace_back(std::make_unique<RecordingSockets>());
+    }
+    RecordingSockets& clientSockets = keptSockets();
     int control = 0, local = 0, tunnel = 0;
     int controlPort = 0, localPort = 0, tunnelPort = 0;
     std::vector<int> opened;
@@ -180,12 +201,50 @@ TEST_F(RelayClientTest, TunnelCopiesBothWaysAndEndsWithEitherSide) {
         // Either end closing closes the client's other socket of the tunnel too.
         sockets.closeSocket(remoteEnds ? remoteEnd : localEnd);
         std::erase(opened, remoteEnds ? remoteEnd : localEnd);
-        EXPECT_TRUE(peerClosed(remoteEnds ? localEnd : remoteEnd)) << (remoteEnds ? "remote ended" : "local ended");
-        // The tunnel's two sockets, each once.
-        EXPECT_TRUE(waitFor([&] { return clientSockets.closeCounts().size() == 2; }, kWaitMs));
+        const int otherEnd = remoteEnds ? localEnd : remoteEnd;
+        EXPECT_TRUE(peerClosed(otherEnd)) << (remoteEnds ? "remote ended" : "local ended");
+        // As a peer does once it sees the end.
+        sockets.closeSocket(otherEnd);
+        std::erase(opened, otherEnd);
+        // The tunnel's two sockets and its waker, each once.
+        EXPECT_TRUE(waitFor([&] { return clientSockets.closeCounts().size() == 3; }, kWaitMs));
         expectClosedOnce();
         clientSockets.clear();
     }
+}
+
+// The API answers after its first receive and ends while the relay side is
+// still sending the request's body: the sends to it then fail, and the whole
+// reply must still reach the relay side before the tunnel ends.
+TEST_F(RelayClientTest, TunnelPassesTheWholeReplyOfAnAPIThatEndedFirst) {
+    const int serverControl = switchOn();
+    ASSERT_GT(serverControl, 0);
+    // A relay side that takes little at a time, so the reply is still being passed on when the sends fail.
+    int slowPort = 0;
+    const int slowTunnel = listenOnLoopback(slowPort, -1, 1024);
+    sockets.sendBytes(serverControl, packRelaySessionRequest(std::to_string(slowPort)));
+    const int localEnd = acceptWithin(local);
+    ASSERT_GT(localEnd, 0);
+    const int remoteEnd = acceptWithin(slowTunnel);
+    ASSERT_GT(remoteEnd, 0);
+
+    sockets.sendBytes(remoteEnd, "POST /api HTTP/1.1\r\n\r\n");
+    std::string bytes;
+    ASSERT_TRUE(sockets.receiveBytes(localEnd, bytes));
+    const std::string reply(65536, 'r');
+    ASSERT_TRUE(sockets.sendBytes(localEnd, reply));
+    sockets.closeSocket(localEnd);
+    std::erase(opened, localEnd);
+    // The rest of the body, for an API that is gone.
+    sockets.sendBytes(remoteEnd, std::string(65536, 'b'));
+    std::string relayed;
+    while (sockets.receiveBytes(remoteEnd, bytes)) relayed += bytes;
+    EXPECT_EQ(relayed.size(), reply.size());
+    EXPECT_TRUE(relayed == reply) << "the relayed bytes differ from the reply";
+    sockets.closeSocket(remoteEnd);
+    std::erase(opened, remoteEnd);
+    EXPECT_TRUE(waitFor([&] { return clientSockets.closeCounts().size() == 3; }, kWaitMs));
+    expectClosedOnce();
 }
 
 TEST_F(RelayClientTest, SessionWithoutAPortGivesUpAndClosesTheLocalConnection) {
@@ -218,6 +277,63 @@ TEST_F(RelayClientTest, UnreachableServerShowsNothing) {
     unreachable.stopRelay();
     EXPECT_EQ(lastStatus(), " 映射地址：关闭");
     expectClosedOnce();
+}
+
+// A server that neither takes nor refuses the connection (its queue is full,
+// so its answers are dropped) must not hold up the caller of a switch-on; a
+// switch-off then ends the waiting connect and its socket.
+TEST_F(RelayClientTest, SwitchOnReturnsWhileTheServerDropsTheConnect) {
+    int fullPort = 0;
+    const int full = listenOnLoopback(fullPort, 0);
+    ASSERT_GT(full, 0);
+    // One connection fills a queue of 0; the next ones wait unanswered.
+    const int filler = sockets.createSocket();
+    opened.push_back(filler);
+    ASSERT_TRUE(sockets.connectSocket(filler, "127.0.0.1", fullPort));
+    auto dropping = std::make_shared<RelayClient>(clientSockets, RelayEndpoints{"127.0.0.1", fullPort, localPort},
+                                                  [](const std::string&) {});
+    // Left running if it hangs: the case then fails instead of hanging too.
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    std::thread([dropping, returned] {
+        dropping->startRelay();
+        dropping->sendRelayHeartbeat();
+        *returned = true;
+    }).detach();
+    EXPECT_TRUE(waitFor([&] { return returned->load(); }, kWaitMs)) << "startRelay waited for the connect";
+    if (!returned->load()) return;
+    dropping->stopRelay();
+    // The control socket and its waker, each closed once, well before the connect's 15 s.
+    EXPECT_TRUE(waitFor([&] { return clientSockets.closeCounts().size() == 2; }, kWaitMs));
+    expectClosedOnce();
+}
+
+// A server that keeps the control connection but stops reading: the
+// heartbeats' caller (the UI thread) never waits for it, and once the server
+// reads again it finds whole heartbeats only.
+TEST_F(RelayClientTest, HeartbeatsNeverWaitForAServerThatStopsReading) {
+    int slowPort = 0;
+    const int slow = listenOnLoopback(slowPort, -1, 1024);
+    RelayClient unread(clientSockets, RelayEndpoints{"127.0.0.1", slowPort, localPort}, [](const std::string&) {});
+    unread.startRelay();
+    const int serverEnd = acceptWithin(slow);
+    ASSERT_GT(serverEnd, 0);
+    // More than the connection's buffers hold, had each been sent.
+    constexpr int kBeats = 400000;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([&unread, done] {
+        for (int i = 0; i < kBeats && !*done; ++i) unread.sendRelayHeartbeat();
+        *done = true;
+    }).detach();
+    const bool returned = waitFor([&] { return done->load(); }, 4 * kWaitMs);
+    // A caller stuck in a send comes free when the connection ends.
+    *done = true;
+    unread.stopRelay();
+    EXPECT_TRUE(returned) << "a heartbeat waited for the server";
+    std::string all, bytes;
+    while (sockets.receiveBytes(serverEnd, bytes)) all += bytes;
+    EXPECT_GT(all.size(), 0u);
+    EXPECT_EQ(all.size() % 3, 0u);
+    EXPECT_EQ(all.find_first_not_of('\x01'), std::string::npos);
 }
 
 }  // namespace
