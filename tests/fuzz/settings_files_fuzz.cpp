@@ -18,9 +18,9 @@
 
 namespace {
 
-const char* const kSettingKeys[] = {"taskType",   "taskMax",      "taskRunTime", "taskRunWhile", "taskAutoAdd",
-                                    "autoAdbState", "autoAdb",    "startType",   "mnqDefault",   "relayServerAddress",
-                                    "proxyPort",  "proxyAddr",    "scriptEngineAuthToken"};
+const char* const kSettingKeys[] = {"taskType",    "taskMax",      "taskRunTime", "taskRunWhile",      "taskAutoAdd",
+                                    "autoAdbState", "autoAdb",     "startType",   "setType",           "mnqDefault",
+                                    "netWorkProxy", "proxyPort",   "proxyAddr",   "relayServerAddress", "scriptEngineAuthToken"};
 const std::vector<std::string> kPlanNames = {"leidian0", "leidian1", "leidian2"};
 
 }  // namespace
