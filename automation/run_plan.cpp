@@ -12,12 +12,14 @@ std::string read(const std::function<std::string(const std::string&)>& source, c
     return source ? source(key) : std::string();
 }
 
-// A run time of many digits reads as infinity; the cast below needs a bound.
+// A run time of many digits reads as infinity; the cast below needs a bound
+// on both sides (any run time below a second is none).
 constexpr double kMaxRunSeconds = 9.0e18;
 
 long long runSecondsOf(const std::string& minutes) {
     const double seconds = leadingNumber(minutes) * 60.0;
     if (seconds >= kMaxRunSeconds) return static_cast<long long>(kMaxRunSeconds);
+    if (seconds < 1.0) return 0;
     return static_cast<long long>(seconds);
 }
 

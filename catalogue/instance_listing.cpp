@@ -49,7 +49,8 @@ bool isSafeInstanceName(const std::string& name) {
     if (!name.empty() && name.find_first_not_of('.') == std::string::npos) return false;
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::isGbkLeadByte(c) && i + 1 < name.size()) {
+        if (platform::isGbkLeadByte(c) && i + 1 < name.size() &&
+            platform::isGbkTrailByte(static_cast<unsigned char>(name[i + 1]))) {
             ++i;  // a GBK trail byte may look like "\" or "|"
             continue;
         }

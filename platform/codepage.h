@@ -18,6 +18,11 @@ constexpr unsigned kCodePageUtf8 = 65001;
 inline bool isGbkLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
+// The second byte of a two-byte character; "\\" and "|" are among them, a
+// double quote, "/" and ":" are not.
+inline bool isGbkTrailByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
 
 // Result has no terminator; callers that need one append it.
 std::u16string toUtf16(std::string_view text, unsigned codePage);

@@ -7,7 +7,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei
   imagemagick x11-apps x11-utils curl
-  clang-14 libclang-rt-14-dev  # libFuzzer for the fuzz targets (-DMNQ_FUZZ=ON)
+  clang-14 libclang-rt-14-dev  # the fuzz preset: clang, libFuzzer and its sanitizers
   chromium wrk iproute2  # help pages in a real browser; tests/bench/api_bench.sh; ss for port checks
 )
 missing=()

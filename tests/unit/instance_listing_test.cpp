@@ -104,6 +104,8 @@ TEST(IsSafeInstanceName, Cases) {
         {"a&b(c)", true},       {"\xD5\x7C", true},      // a GBK character whose trail byte is "|"
         {"..", false},          {".", false},            {"..\\..\\x", false}, {"a/b", false},
         {"%PATH%", false},      {"a\"b", false},         {"a\r\nb", false},   {"c:x", false},
+        // A lead byte before a byte that is no trail byte stands alone: the quote still counts.
+        {"\xDD\" & calc", false}, {"\xDD/x", false},  {"a\xFE", true},
     };
     for (const auto& c : cases) EXPECT_EQ(isSafeInstanceName(c.name), c.safe) << c.name;
 }

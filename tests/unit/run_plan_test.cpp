@@ -72,8 +72,9 @@ TEST(RunPlanTick, CommandModeOnlyShowsTheActiveCount) {
 }
 
 TEST(RunPlanTick, TimedModeWithoutARunTimeOnlyShowsTheError) {
-    // "0.01" minutes is 0.6 s, truncated to 0.
-    for (const char* runTime : {"", "0", "-5", "abc", "0.01", "-0.5"}) {
+    // "0.01" minutes is 0.6 s, truncated to 0; twenty digits are beyond any
+    // number of seconds.
+    for (const char* runTime : {"", "0", "-5", "abc", "0.01", "-0.5", "-99999999999999999999"}) {
         FakePlan f;
         f.settings = {{"taskType", "1"}, {"taskMax", "5"}, {"taskRunTime", runTime}, {"taskRunWhile", "1"}};
         EXPECT_EQ(f.tick(0, kOverdueNames, kOverdueUptimes), (Log{"status:任务计划：定时模式 错误：请先配置运行时长"}))
