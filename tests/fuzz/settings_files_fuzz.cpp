@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name.empty()) std::abort();
     };
     sources.closeInstance = [](const std::string&) {};
-    sources.showStatus = [](const std::string&) {};
+    sources.showStatus = [](const std::string&, const std::string&) {};
     tickRunPlan(sources, 1, {"leidian1", "leidian2"}, {59, 7200});
 
     // A value written is read back, and no other key of the file changes.
