@@ -113,7 +113,17 @@ std::wstring firstDisk(const std::wstring& folder) {
 
 HANDLE holdDisk(const std::wstring& path) {
     if (path.empty()) return INVALID_HANDLE_VALUE;
-    HANDLE disk = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // A lock probe (a rename of the image onto itself) holds the image open
+    // for a moment, and an open without sharing fails meanwhile; a running
+    // instance holds it for good. So a refusal is tried again for a while.
+    const ULONGLONG end = GetTickCount64() + 2000;
+    HANDLE disk = INVALID_HANDLE_VALUE;
+    for (;;) {
+        disk = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (disk != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount64() >= end)
+            break;
+        Sleep(10);
+    }
     if (disk == INVALID_HANDLE_VALUE) return disk;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);

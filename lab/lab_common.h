@@ -32,7 +32,8 @@ std::wstring firstDisk(const std::wstring& folder);
 
 // Opens the disk without sharing, so that nobody can rename it while the
 // instance runs, and stamps its last-write time with now (the start time).
-// Returns INVALID_HANDLE_VALUE when it is missing or already held.
+// Returns INVALID_HANDLE_VALUE when it is missing or still held after a
+// moment (another instance runs on it).
 HANDLE holdDisk(const std::wstring& path);
 
 // True while another process holds the disk without sharing.
