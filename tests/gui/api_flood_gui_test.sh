@@ -48,8 +48,7 @@ done
 # The Wine process that runs mnqctl.exe, among those of the program's group.
 pid=$(ps -o pid=,args= -g "$gui_program_pgid" | awk '/mnqctl\.exe/ && !/wine-(run|env)\.sh/ {print $1}' | tail -1)
 [ -n "$pid" ] && [ -d "/proc/$pid/task" ] || { echo "no process of mnqctl.exe in group $gui_program_pgid"; failures=1; exit 1; }
-threads() { ls "/proc/$pid/task" | wc -l; }
-threads_before=$(threads)
+threads_before=$(gui_thread_count "$pid")
 
 # Opens the connections, says how many in "ready", then on "check" reports
 # how many the server has closed so far, then waits (bounded) until the
@@ -101,22 +100,17 @@ opened=$(cat "$work/ready")
 [ "$opened" -eq "$flood" ] || fail "only $opened of $flood connections opened"
 
 # Three requests while the flood is held; each must be answered in time.
-threads_during=0
-sample_threads() {
-  local t
-  t=$(threads)
-  [ "$t" -gt "$threads_during" ] && threads_during=$t
-}
-gui_list_latency 3 "$max_latency" "during the flood" sample_threads
+gui_list_latency 3 "$max_latency" "during the flood" "gui_track_threads $pid"
 failures=$((failures + $?))
+threads_during=$gui_threads_most
 worst=$gui_worst
 
 touch "$work/check"
 gui_wait_for 30 test -f "$work/held" || fail "the flood did not report"
 held=$(cat "$work/held" 2>/dev/null || echo 0)
 [ "$held" -eq "$opened" ] || fail "the server let $((opened - held)) silent connections go before their timeout"
-t=$(threads)
-[ "$t" -gt "$threads_during" ] && threads_during=$t
+gui_track_threads "$pid"
+threads_during=$gui_threads_most
 [ "$threads_during" -le $((threads_before + max_extra_threads)) ] ||
   fail "threads grew from $threads_before to $threads_during during the flood"
 

@@ -69,8 +69,7 @@ echo "loopback: $(ip -o link show lo | grep -o 'mtu [0-9]*')"
 
 pid=$(ps -o pid=,args= -g "$gui_program_pgid" | awk '/mnqctl\.exe/ && !/wine\.sh/ {print $1}' | tail -1)
 [ -n "$pid" ] && [ -d "/proc/$pid/task" ] || { echo "no process of mnqctl.exe in group $gui_program_pgid"; failures=1; exit 1; }
-threads() { ls "/proc/$pid/task" | wc -l; }
-threads_before=$(threads)
+threads_before=$(gui_thread_count "$pid")
 
 # Opens the peers, asks the icon on each and never reads; says how many in
 # "ready", then waits (bounded) until the server has given up every reply
@@ -113,14 +112,9 @@ gui_wait_for 120 test -f "$work/ready" || { fail "the peers never finished askin
 asked=$(cat "$work/ready")
 [ "$asked" -eq "$peers" ] || fail "only $asked of $peers peers connected"
 
-threads_during=0
-sample_threads() {
-  local t
-  t=$(threads)
-  [ "$t" -gt "$threads_during" ] && threads_during=$t
-}
-gui_list_latency 3 "$max_latency" "with the stalled peers held" sample_threads
+gui_list_latency 3 "$max_latency" "with the stalled peers held" "gui_track_threads $pid"
 failures=$((failures + $?))
+threads_during=$gui_threads_most
 worst=$gui_worst
 [ "$threads_during" -le $((threads_before + max_extra_threads)) ] ||
   fail "threads grew from $threads_before to $threads_during with the peers held"
@@ -137,7 +131,7 @@ read -r left after <"$work/released" 2>/dev/null || left=$peers
 [ "$left" -eq 0 ] || fail "$left stalled replies still held after ${after:-?} s"
 wait "$peers_pid" 2>/dev/null
 peers_pid=""
-threads_after=$(threads)
+threads_after=$(gui_thread_count "$pid")
 
 echo "stalled peers: $asked asked for the icon and never read (1 KB receive buffers, MTU 1500)"
 echo "getMnqList while they were held: worst $worst s of 3 requests (limit $max_latency s)"

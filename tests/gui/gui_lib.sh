@@ -74,6 +74,19 @@ gui_list_latency() {
   return "$bad"
 }
 
+# gui_thread_count PID: how many threads the process has now.
+gui_thread_count() { ls "/proc/$1/task" | wc -l; }
+
+# gui_track_threads PID: raises gui_threads_most to the thread count of PID
+# when that is higher; an AFTER for gui_list_latency.
+gui_threads_most=0
+gui_track_threads() {
+  local t
+  t=$(gui_thread_count "$1")
+  [ "$t" -gt "$gui_threads_most" ] && gui_threads_most=$t
+  return 0
+}
+
 # gui_crlf LINE...: the lines, each ended by CR LF, as the program's files have them.
 gui_crlf() { printf '%s\r\n' "$@"; }
 
