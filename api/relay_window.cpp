@@ -1,8 +1,8 @@
 #include "api/relay_window.h"
 
 #include "core/settings.h"
-#include "platform/modal_window.h"
-#include "platform/window_table.h"
+#include "ui/modal_window.h"
+#include "ui/window_table.h"
 
 namespace {
 

@@ -12,9 +12,10 @@
 #include "device/adb_text.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/modal_window.h"
 #include "platform/processes.h"
-#include "platform/window_table.h"
+#include "ui/modal_window.h"
+#include "ui/posted_calls.h"
+#include "ui/window_table.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "automation/task_file.h"
 #include "catalogue/instance_list.h"
 #include "core/settings.h"
-#include "platform/modal_window.h"
-#include "platform/window_table.h"
+#include "ui/modal_window.h"
+#include "ui/window_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogue/window_search.h"
-#include "platform/mouse.h"
+#include "ui/mouse.h"
 
 // The main window's button "排版".
 void onArrangeClicked();

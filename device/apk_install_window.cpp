@@ -10,12 +10,13 @@
 #include "catalogue/instance_list.h"
 #include "device/adb_device.h"
 #include "device/apk_install.h"
-#include "device/file_drop_target.h"
 #include "platform/codepage.h"
 #include "platform/handle.h"
-#include "platform/modal_window.h"
 #include "platform/processes.h"
-#include "platform/window_table.h"
+#include "ui/file_drop_target.h"
+#include "ui/modal_window.h"
+#include "ui/posted_calls.h"
+#include "ui/window_table.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "device/adb_device.h"
 #include "device/package_report.h"
 #include "platform/codepage.h"
-#include "platform/modal_window.h"
-#include "platform/window_table.h"
+#include "ui/modal_window.h"
+#include "ui/window_table.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "device/screenshot_tool.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/modal_window.h"
-#include "platform/window_table.h"
+#include "ui/modal_window.h"
+#include "ui/window_table.h"
 
 namespace {
 

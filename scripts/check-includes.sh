@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check-includes.sh [SOURCE_DIR]: fails when an include runs against the
 # direction of the folders: a folder may include itself and the folders below
-# it only (platform, resources < core < catalogue < device < automation < api < shell).
+# it only (platform, resources < core < ui < catalogue < device < automation < api < shell).
 # The lab shares no code with the program, and the program knows neither the
 # lab nor the tests.
 set -u
@@ -9,12 +9,12 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
 rank() {
   case $1 in
-    platform | resources) echo 0 ;; core) echo 1 ;; catalogue) echo 2 ;; device) echo 3 ;;
-    automation) echo 4 ;; api) echo 5 ;; shell) echo 6 ;; *) echo -1 ;;
+    platform | resources) echo 0 ;; core) echo 1 ;; ui) echo 2 ;; catalogue) echo 3 ;; device) echo 4 ;;
+    automation) echo 5 ;; api) echo 6 ;; shell) echo 7 ;; *) echo -1 ;;
   esac
 }
 bad=0
-for folder in platform core catalogue device automation api shell lab; do
+for folder in platform core ui catalogue device automation api shell lab; do
   while IFS= read -r line; do
     file=${line%%:*}
     target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$line")

@@ -3,9 +3,9 @@
 #include <iterator>
 
 #include "platform/handle.h"
-#include "platform/modal_window.h"
-#include "platform/window_table.h"
 #include "resources/resource.h"
+#include "ui/modal_window.h"
+#include "ui/window_table.h"
 
 namespace {
 

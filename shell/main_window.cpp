@@ -13,7 +13,6 @@
 #include "device/package_window.h"
 #include "device/screenshot_window.h"
 #include "platform/codepage.h"
-#include "platform/window_table.h"
 #include "shell/about_windows.h"
 #include "shell/boot_script_menu.h"
 #include "shell/image_button.h"
@@ -24,6 +23,7 @@
 #include "shell/relay_menu.h"
 #include "shell/startup.h"
 #include "shell/switch_menu.h"
+#include "ui/window_table.h"
 
 namespace {
 

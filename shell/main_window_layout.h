@@ -5,9 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "platform/window_table.h"
 #include "resources/resource.h"
 #include "shell/command_ids.h"
+#include "ui/window_table.h"
 
 constexpr const char* kMainWindowCaption = "澜拓群控模拟器 - 3.12";
 constexpr int kMainWindowWidth = 852;

@@ -1,6 +1,7 @@
 // Calls that worker threads hand to a tool window: a call that cannot reach
 // the window is dropped at once, and a worker's wait for an answer has a limit.
-#include "platform/modal_window.h"
+#include "ui/modal_window.h"
+#include "ui/posted_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
-#include "platform/modal_window.h"
-
-#include <utility>
+#include "ui/modal_window.h"
 
 #include "platform/codepage.h"
-#include "platform/window_table.h"
+#include "ui/window_table.h"
 
 namespace platform {
 namespace {
@@ -13,43 +11,6 @@ constexpr int kWindowLeft = 50;
 constexpr int kWindowTop = 50;
 
 }  // namespace
-
-void PostedCalls::attach(HWND window, UINT onMessage) {
-    std::lock_guard<std::mutex> guard(lock);
-    target = window;
-    message = onMessage;
-}
-
-void PostedCalls::detach() {
-    std::vector<std::function<void()>> dropped;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        target = nullptr;
-        dropped.swap(queue);
-    }
-}
-
-bool PostedCalls::post(std::function<void()> call) {
-    std::function<void()> dropped;  // released outside the lock
-    std::lock_guard<std::mutex> guard(lock);
-    if (!target) return false;
-    queue.push_back(std::move(call));
-    // One message for a batch: the window runs everything queued by then.
-    if (queue.size() > 1 || PostMessageW(target, message, 0, 0)) return true;
-    // No message will come for it (a full queue, a window gone unnoticed).
-    dropped = std::move(queue.back());
-    queue.pop_back();
-    return false;
-}
-
-void PostedCalls::runPending() {
-    std::vector<std::function<void()>> due;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        due.swap(queue);
-    }
-    for (auto& call : due) call();
-}
 
 ModalWindow::~ModalWindow() {
     if (window) DestroyWindow(window);

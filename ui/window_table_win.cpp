@@ -1,4 +1,4 @@
-#include "platform/window_table.h"
+#include "ui/window_table.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Host build: no windows to post to and no screen.
-#include "platform/mouse.h"
+#include "ui/mouse.h"
 
 namespace platform {
 

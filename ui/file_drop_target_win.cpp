@@ -1,4 +1,4 @@
-#include "device/file_drop_target.h"
+#include "ui/file_drop_target.h"
 
 #include <ole2.h>
 #include <shellapi.h>

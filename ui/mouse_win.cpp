@@ -1,4 +1,4 @@
-#include "platform/mouse.h"
+#include "ui/mouse.h"
 
 #include <windows.h>
 
