@@ -13,10 +13,7 @@
 #include "catalogue/emulator_kind.h"
 #include "catalogue/instance_list.h"
 #include "catalogue/launch_close.h"
-#include "catalogue/product_memu.h"
-#include "catalogue/product_nox.h"
 #include "core/settings.h"
-#include "core/text_replace.h"
 #include "device/adb_device.h"
 #include "platform/files.h"
 #include "platform/processes.h"
@@ -40,25 +37,13 @@ bool rowPresent(const std::string& name) {
     return instanceList().findRow(name) >= 0;
 }
 
-// The device behind the instance, for the probe: adb on the port from the
-// instance's files, or LDPlayer's own tool with the instance's index. A port
-// that could not be read leaves the device unaddressed.
+// The device behind the instance, for the probe, as the selected product
+// addresses it.
 void attachForProbe(AdbDevice& device, const std::string& name) {
-    const ProductSnapshot state = productState().snapshot();
-    if (!state.selectedKind) return;
-    switch (*state.selectedKind) {
-        case EmulatorKind::Memu:
-            device.attach(kHost, readMemuAdbPort(name));
-            return;
-        case EmulatorKind::Nox: {
-            std::string id = name;
-            device.attach(kHost, readNoxAdbPort(id));
-            return;
-        }
-        case EmulatorKind::LdPlayer:
-            device.attach(kHost, "", true, replaceAll(name, "leidian", ""));
-            return;
-    }
+    const ProductOps* product = selectedProduct(productState().snapshot());
+    if (!product) return;
+    const DeviceAddress address = product->probeAddress(name);
+    device.attach(kHost, address.adbPort, address.byConsoleIndex, address.consoleIndex);
 }
 
 void runAutomaticScript(const BootSources& sources) {
@@ -72,7 +57,7 @@ void runAutomaticScript(const BootSources& sources) {
         return;
     }
     sources.pause(kScriptPauseMs);
-    if (sources.ldPlayerSelected()) {
+    if (sources.adbRefused()) {
         sources.showFeedback("雷电暂不支持ADB批处理");
         return;
     }
@@ -193,7 +178,7 @@ BootSources bootSources(const std::string& name) {
         if (!platform::readWholeFile(path, text)) text.clear();
         return text;
     };
-    sources.ldPlayerSelected = [] { return getSelectedKindName() == kLdPlayerName; };
+    sources.adbRefused = [] { return selectedProductRefuses(kAdbOnPorts); };
     sources.rowPort = [name] { return instanceList().cellOfName(name, kColumnAdbPort); };
     sources.pause = sleepMs;
     // One controller for the whole script, shared by the two steps.

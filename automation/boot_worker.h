@@ -48,7 +48,8 @@ struct BootSources {
     std::function<bool(const std::string& path)> fileExists;
     // The file's bytes; "" when it cannot be read.
     std::function<std::string(const std::string& path)> readFile;
-    std::function<bool()> ldPlayerSelected;
+    // The selected product takes no boot script through adb.
+    std::function<bool()> adbRefused;
     // The port column of the row, read when the script starts.
     std::function<std::string()> rowPort;
     std::function<void(int ms)> pause;

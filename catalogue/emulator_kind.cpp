@@ -23,6 +23,10 @@ const EmulatorKindInfo& emulatorKindInfo(EmulatorKind kind) {
     return kEmulatorKinds[0];
 }
 
+size_t emulatorKindRow(EmulatorKind kind) {
+    return static_cast<size_t>(&emulatorKindInfo(kind) - kEmulatorKinds.data());
+}
+
 const EmulatorKindInfo* findKindBySettingCode(const std::string& code) {
     return findKind(code, &EmulatorKindInfo::settingCode);
 }
@@ -85,6 +89,19 @@ ProductState& productState() {
 
 const ProductOps* selectedProduct(const ProductSnapshot& state) {
     return state.selectedKind ? emulatorKindInfo(*state.selectedKind).product : nullptr;
+}
+
+bool selectedProductRefuses(ProductCapability capability) {
+    const ProductSnapshot state = productState().snapshot();
+    return state.selectedKind && (emulatorKindInfo(*state.selectedKind).capabilities & capability) == 0;
+}
+
+std::string consoleToolPath() {
+    const ProductSnapshot state = productState().snapshot();
+    for (const EmulatorKindInfo& info : kEmulatorKinds) {
+        if (info.product->consoleTool) return info.product->consoleTool(state);
+    }
+    return {};
 }
 
 void selectEmulatorKind(const std::string& displayName) {

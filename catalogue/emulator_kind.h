@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ struct ProductSnapshot {
     std::string noxInstallDir;
 };
 
+// How a device controller reaches one instance: adb on the instance's port,
+// or the product's console tool with the instance's index.
+struct DeviceAddress {
+    std::string adbPort;
+    bool byConsoleIndex = false;
+    std::string consoleIndex;
+};
+
 // What the catalogue does with one product. Each product's file defines one
 // (product_ldplayer.cpp, ...); the steps work on the snapshot they are given.
 class DiskLockWatch;
@@ -48,11 +57,26 @@ struct ProductOps {
     void (*launch)(const ProductSnapshot& state, const std::string& name, const std::string& package);
     // False when it ended nothing (no window found, say) or could not start its quit command.
     bool (*close)(const ProductSnapshot& state, const std::string& name);
+    // Where the boot probe asks whether Android has started; a port that
+    // cannot be read is left empty.
+    DeviceAddress (*probeAddress)(const std::string& name);
+    // The console tool that reaches a device by index; nullptr when the
+    // product has none.
+    std::string (*consoleTool)(const ProductSnapshot& state);
+    // "排版"; nullptr when the product's windows stay where they are.
+    void (*arrangeWindows)();
 };
 
 extern const ProductOps kLdPlayerProduct;
 extern const ProductOps kNoxProduct;
 extern const ProductOps kMemuProduct;
+
+// What the program offers for a product's instances beyond listing, booting and closing.
+enum ProductCapability : unsigned {
+    // Boot scripts, APK installs and captures through adb on the instances'
+    // ports; a product whose adb answers too poorly is refused them.
+    kAdbOnPorts = 1u << 0,
+};
 
 struct EmulatorKindInfo {
     EmulatorKind kind;
@@ -60,7 +84,8 @@ struct EmulatorKindInfo {
     const char* displayName;    // value of selectedKindName
     const char* taskFileKey;    // value of selectedKindKey
     const char* apiTypeNumber;  // "type" of the API method "setType"
-    const char* menuItem;       // item under "默认模拟器"
+    const char* menuItem;       // item under "默认模拟器", in the table's order
+    unsigned capabilities;      // ProductCapability bits
     const ProductOps* product;
 };
 
@@ -69,12 +94,14 @@ inline constexpr const char* kNoxName = "夜神";
 inline constexpr const char* kMemuName = "逍遥";
 
 inline constexpr std::array<EmulatorKindInfo, 3> kEmulatorKinds = {{
-    {EmulatorKind::LdPlayer, "ld", kLdPlayerName, "leidian", "1", "雷电模拟器", &kLdPlayerProduct},
-    {EmulatorKind::Nox, "ys", kNoxName, "yeshen", "2", "夜神模拟器", &kNoxProduct},
-    {EmulatorKind::Memu, "xy", kMemuName, "xiaoyao", "3", "逍遥模拟器", &kMemuProduct},
+    {EmulatorKind::LdPlayer, "ld", kLdPlayerName, "leidian", "1", "雷电模拟器", 0, &kLdPlayerProduct},
+    {EmulatorKind::Nox, "ys", kNoxName, "yeshen", "2", "夜神模拟器", kAdbOnPorts, &kNoxProduct},
+    {EmulatorKind::Memu, "xy", kMemuName, "xiaoyao", "3", "逍遥模拟器", kAdbOnPorts, &kMemuProduct},
 }};
 
 const EmulatorKindInfo& emulatorKindInfo(EmulatorKind kind);
+// The row's place in kEmulatorKinds.
+size_t emulatorKindRow(EmulatorKind kind);
 // nullptr when the text names no product (exact comparison).
 const EmulatorKindInfo* findKindBySettingCode(const std::string& code);
 const EmulatorKindInfo* findKindByDisplayName(const std::string& displayName);
@@ -113,6 +140,11 @@ private:
 ProductState& productState();
 // The operations of the product selected in state; nullptr with none.
 const ProductOps* selectedProduct(const ProductSnapshot& state);
+// True when a product is selected and lacks that capability; with none
+// selected nothing is refused.
+bool selectedProductRefuses(ProductCapability capability);
+// The console tool of the product that has one ("" with none).
+std::string consoleToolPath();
 
 // Selections run one at a time; the detection of the new product runs at once.
 void selectEmulatorKind(const std::string& displayName);

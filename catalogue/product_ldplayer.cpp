@@ -67,10 +67,20 @@ bool closeLdInstance(const ProductSnapshot& state, const std::string& name) {
     return ran && pid != 0;
 }
 
+// Its own tool answers for the instance by index, not adb on the port.
+DeviceAddress ldProbeAddress(const std::string& name) {
+    return {"", true, replaceAll(name, "leidian", "")};
+}
+
+std::string ldConsoleTool(const ProductSnapshot& state) {
+    return state.ldInstallDir + "ld.exe";
+}
+
 }  // namespace
 
-const ProductOps kLdPlayerProduct = {detectLdInstall, listLdInstances, isLdInstanceRunning,
-                                     getLdDiskTime,   launchLdInstance, closeLdInstance};
+const ProductOps kLdPlayerProduct = {detectLdInstall,  listLdInstances, isLdInstanceRunning, getLdDiskTime,
+                                     launchLdInstance, closeLdInstance, ldProbeAddress,      ldConsoleTool,
+                                     nullptr};
 
 std::string ldConfigDirFor(const std::string& userName) {
     return "C:\\Users\\" + userName + "\\AppData\\Roaming\\ChangZhi2\\config\\";

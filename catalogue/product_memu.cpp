@@ -5,6 +5,7 @@
 #include "core/text_replace.h"
 #include "core/text_utils.h"
 #include "catalogue/window_search.h"
+#include "catalogue/window_tiling.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/system.h"
@@ -63,10 +64,15 @@ bool closeMemuInstance(const ProductSnapshot& state, const std::string& name) {
     return platform::terminateProcessById(getWindowProcessId(findTopWindow("MEmu.exe", "Qt5QWindowIcon", title)));
 }
 
+DeviceAddress memuProbeAddress(const std::string& name) {
+    return {readMemuAdbPort(name)};
+}
+
 }  // namespace
 
-const ProductOps kMemuProduct = {detectMemuInstall, listMemuInstances, isMemuInstanceRunning,
-                                 getMemuDiskTime,   launchMemuInstance, closeMemuInstance};
+const ProductOps kMemuProduct = {detectMemuInstall,  listMemuInstances, isMemuInstanceRunning, getMemuDiskTime,
+                                 launchMemuInstance, closeMemuInstance, memuProbeAddress,      nullptr,
+                                 tileMemuWindows};
 
 std::string memuFolderFromIconValue(const std::string& value) {
     return replaceAll(value, "apk.ico", "");

@@ -47,10 +47,16 @@ bool closeNoxInstance(const ProductSnapshot& state, const std::string& name) {
     return platform::shellOpen(state.noxInstallDir + "bin\\Nox.exe", noxQuitParameters(name), {});
 }
 
+DeviceAddress noxProbeAddress(const std::string& name) {
+    std::string id = name;
+    return {readNoxAdbPort(id)};
+}
+
 }  // namespace
 
-const ProductOps kNoxProduct = {detectNoxInstall, listNoxInstances, isNoxInstanceRunning,
-                                getNoxDiskTime,   launchNoxInstance, closeNoxInstance};
+const ProductOps kNoxProduct = {detectNoxInstall,  listNoxInstances, isNoxInstanceRunning, getNoxDiskTime,
+                                launchNoxInstance, closeNoxInstance, noxProbeAddress,      nullptr,
+                                nullptr};
 
 std::string noxFolderFromCommandValue(const std::string& value) {
     return replaceAll(value, "bin\\Nox.exe %1 %2 %3", "");

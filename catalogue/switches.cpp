@@ -34,9 +34,10 @@ void setMark(SwitchMark mark, bool checked) {
 void selectAndMark(EmulatorKind kind) {
     writeSetting("mnqDefault", emulatorKindInfo(kind).settingCode);
     selectEmulatorKind(kind);
-    setMark(SwitchMark::Memu, kind == EmulatorKind::Memu);
-    setMark(SwitchMark::Nox, kind == EmulatorKind::Nox);
-    setMark(SwitchMark::LdPlayer, kind == EmulatorKind::LdPlayer);
+    // Last row first: the order the marks have always moved in.
+    for (size_t row = kEmulatorKinds.size(); row-- > 0;) {
+        setMark(SwitchMark::product(kEmulatorKinds[row].kind), kEmulatorKinds[row].kind == kind);
+    }
 }
 
 // The cycles that switches made without waiting ask for, run by one worker
@@ -116,6 +117,6 @@ void switchProductWithoutWaiting(EmulatorKind kind) {
 
 void setBootOrder(bool sequential) {
     writeSetting("startType", sequential ? "1" : "0");
-    setMark(SwitchMark::SimultaneousBoot, !sequential);
-    setMark(SwitchMark::SequentialBoot, sequential);
+    setMark({SwitchMark::Group::SimultaneousBoot}, !sequential);
+    setMark({SwitchMark::Group::SequentialBoot}, sequential);
 }

@@ -7,7 +7,15 @@
 
 #include "catalogue/emulator_kind.h"
 
-enum class SwitchMark { LdPlayer, Nox, Memu, SequentialBoot, SimultaneousBoot };
+// One check mark: a product's item under "默认模拟器" or a boot order.
+struct SwitchMark {
+    enum class Group { Product, SequentialBoot, SimultaneousBoot };
+    Group group;
+    EmulatorKind kind = {};  // of a Product mark
+
+    static SwitchMark product(EmulatorKind kind) { return {Group::Product, kind}; }
+    bool operator==(const SwitchMark&) const = default;
+};
 
 // How a switch reaches the menu's check marks; the shell installs it at
 // start-up. It must have set the mark when it returns, from any thread.

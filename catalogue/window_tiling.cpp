@@ -148,7 +148,8 @@ void tileMemuWindows() {
 }
 
 void arrangeEmulatorWindows() {
-    if (getSelectedKindName() == kMemuName) tileMemuWindows();
+    const ProductOps* product = selectedProduct(productState().snapshot());
+    if (product && product->arrangeWindows) product->arrangeWindows();
 }
 
 void onArrangeClicked() {

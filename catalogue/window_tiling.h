@@ -11,7 +11,7 @@
 
 // The main window's button "排版".
 void onArrangeClicked();
-// Tiles the MEmu windows when MEmu is the selected product.
+// Arranges the selected product's windows, if it arranges them.
 void arrangeEmulatorWindows();
 void tileMemuWindows();
 

@@ -73,7 +73,7 @@ void AdbDevice::attach(const std::string& host, const std::string& port, bool ld
     deviceHost = host;
     devicePort = port;
     if (ld) {
-        toolPath = productState().ldInstallDir() + "ld.exe";
+        toolPath = consoleToolPath();
         ldIndex = index;
         ldMode = true;
     } else {

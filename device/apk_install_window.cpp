@@ -222,7 +222,7 @@ private:
     }
 
     void onConfirmInstallClicked() {
-        if (getSelectedKindName() == kLdPlayerName) {
+        if (selectedProductRefuses(kAdbOnPorts)) {
             MessageBoxW(handle(), platform::widen("由于雷电模拟器对adb的支持效果不佳，目前尚未开通！").c_str(),
                         platform::widen("提示").c_str(), MB_OK | MB_ICONINFORMATION);
             return;

@@ -105,7 +105,7 @@ private:
     // Runs on the UI thread: the window waits for the screenshot, as intended.
     void onCaptureClicked() {
         AdbDevice device;
-        if (getSelectedKindName() == kLdPlayerName) {
+        if (selectedProductRefuses(kAdbOnPorts)) {
             showMessage(handle(), "暂不支持雷电模拟器", MB_ICONWARNING);
             return;
         }

@@ -2,12 +2,16 @@
 // to the boot-script popup, so everything here starts at 1000.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
+#include "catalogue/emulator_kind.h"
+
 enum CommandId : int {
-    // Menu "模拟器配置"
-    kCmdLdPlayer = 1001,
-    kCmdNox,
-    kCmdMemu,
-    kCmdSequentialBoot,
+    // Menu "模拟器配置": under "默认模拟器" one item per row of the product
+    // table, ids from kCmdProductFirst in the table's order.
+    kCmdProductFirst = 1001,
+    kCmdSequentialBoot = 1004,
     kCmdSimultaneousBoot,
     kCmdBindInstances,
     kCmdTimerConfig,
@@ -47,6 +51,18 @@ enum CommandId : int {
     kIdInstanceList = 3001,
     kIdStatusBar,
 };
+
+static_assert(kCmdProductFirst + kEmulatorKinds.size() <= kCmdSequentialBoot, "the product items need more ids");
+
+constexpr int productCommand(size_t row) {
+    return kCmdProductFirst + static_cast<int>(row);
+}
+
+// The product row whose item has that id, if any.
+constexpr std::optional<size_t> productRowOfCommand(int id) {
+    if (id < kCmdProductFirst || id >= productCommand(kEmulatorKinds.size())) return std::nullopt;
+    return static_cast<size_t>(id - kCmdProductFirst);
+}
 
 // The relay heartbeat timer of the main window.
 constexpr unsigned kRelayHeartbeatTimerId = 1;

@@ -4,25 +4,15 @@
 
 #include <cstdlib>
 
-#include "automation/adb_batch_window.h"
-#include "automation/run_plan_window.h"
 #include "catalogue/instance_list.h"
-#include "catalogue/window_tiling.h"
 #include "core/settings.h"
-#include "device/apk_install_window.h"
-#include "device/package_window.h"
-#include "device/screenshot_window.h"
 #include "platform/codepage.h"
-#include "shell/about_windows.h"
 #include "shell/boot_script_menu.h"
 #include "shell/image_button.h"
 #include "shell/instance_popup.h"
-#include "shell/main_window_commands.h"
 #include "shell/main_window_layout.h"
-#include "shell/plan_mode_menu.h"
 #include "shell/relay_menu.h"
 #include "shell/startup.h"
-#include "shell/switch_menu.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -184,43 +174,6 @@ void MainWindow::requestStatusText(int pane, const std::string& text, const std:
 
 void MainWindow::applyStatusTexts() {
     for (const auto& [pane, text] : statusTexts.take([] { return readSetting("taskType"); })) setStatusText(pane, text);
-}
-
-void MainWindow::onCommand(int id) {
-    switch (id) {
-        case kCmdLdPlayer: onLdPlayerMenu(); break;
-        case kCmdNox: onNoxMenu(); break;
-        case kCmdMemu: onMemuMenu(); break;
-        case kCmdSequentialBoot: onSequentialBootMenu(); break;
-        case kCmdSimultaneousBoot: onSimultaneousBootMenu(); break;
-        case kCmdCheckSelected: listView.setSelectedChecked(instanceList(), true); break;
-        case kCmdUncheckSelected: listView.setSelectedChecked(instanceList(), false); break;
-        case kCmdBindInstances: onBindInstancesMenu(window); break;
-        case kCmdTimerConfig: onTimerConfigMenu(window); break;
-        case kCmdTimedMode: onTimedModeMenu(*this); break;
-        case kCmdCommandMode: onCommandModeMenu(*this); break;
-        case kCmdInterruptMode: onInterruptModeMenu(*this); break;
-        case kCmdPlanOff: onPlanOffMenu(*this); break;
-        case kCmdViewPackage: onViewPackageMenu(window); break;
-        case kCmdScreenSnapshot: break;  // does nothing, on purpose
-        case kCmdPowerOn: powerOnChecked(); break;
-        case kCmdPowerOff: powerOffChecked(); break;
-        case kCmdClone:
-        case kCmdDelete: showSuspendedNotice(window); break;
-        case kCmdInstallApk: onInstallApkClicked(window); break;
-        case kCmdAdbBatch: onAdbBatchClicked(window); break;
-        case kCmdScreenshot: onScreenshotClicked(window); break;
-        case kCmdApiHelp: openApiHelp(); break;
-        case kCmdArrange: onArrangeClicked(); break;
-        case kCmdRelayConfig: onRelayConfigMenu(window); break;
-        case kCmdRelayOn: onRelayOnMenu(*this); break;
-        case kCmdRelayOff: onRelayOffMenu(*this); break;
-        case kCmdAboutInstructions: onAboutInstructionsMenu(window); break;
-        case kCmdAboutRunPlan: onAboutRunPlanMenu(window); break;
-        case kCmdAbout: onAboutMenu(window); break;
-        case kCmdJoinUs: onJoinUsMenu(window); break;
-        default: break;
-    }
 }
 
 void MainWindow::onListNotify(const NMHDR& header) {

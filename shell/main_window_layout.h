@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
+#include <iterator>
+
 #include "resources/resource.h"
 #include "shell/command_ids.h"
 #include "ui/window_table.h"
@@ -72,12 +75,14 @@ constexpr PaneLayout kStatusPanes[] = {
 using platform::kMenuSeparator;
 using platform::MenuRow;
 
-constexpr MenuRow kMenuBar[] = {
+// The menu bar up to the product items, which the product table gives.
+constexpr MenuRow kMenuBarHead[] = {
     {0, "模拟器配置", 0},
     {1, "默认模拟器", 0},
-    {2, "雷电模拟器", kCmdLdPlayer},
-    {2, "夜神模拟器", kCmdNox},
-    {2, "逍遥模拟器", kCmdMemu},
+};
+constexpr int kProductItemLevel = 2;
+
+constexpr MenuRow kMenuBarTail[] = {
     {1, "开机方式", 0},
     {2, "轮流开机", kCmdSequentialBoot},
     {2, "同时开机", kCmdSimultaneousBoot},
@@ -105,6 +110,21 @@ constexpr MenuRow kMenuBar[] = {
     {1, "-", kMenuSeparator},
     {1, "加入我们", kCmdJoinUs},
 };
+
+struct MenuBarRows {
+    MenuRow rows[std::size(kMenuBarHead) + kEmulatorKinds.size() + std::size(kMenuBarTail)];
+};
+
+constexpr MenuBarRows kMenuBarRows = [] {
+    MenuBarRows bar{};
+    size_t n = 0;
+    for (const MenuRow& row : kMenuBarHead) bar.rows[n++] = row;
+    for (size_t k = 0; k < kEmulatorKinds.size(); ++k)
+        bar.rows[n++] = {kProductItemLevel, kEmulatorKinds[k].menuItem, productCommand(k)};
+    for (const MenuRow& row : kMenuBarTail) bar.rows[n++] = row;
+    return bar;
+}();
+constexpr const auto& kMenuBar = kMenuBarRows.rows;
 
 // 模拟器右键菜单: never in the menu bar, popped up over the instance list.
 constexpr MenuRow kInstancePopup[] = {

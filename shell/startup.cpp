@@ -24,21 +24,10 @@
 namespace {
 
 int commandOf(SwitchMark mark) {
-    switch (mark) {
-        case SwitchMark::LdPlayer: return kCmdLdPlayer;
-        case SwitchMark::Nox: return kCmdNox;
-        case SwitchMark::Memu: return kCmdMemu;
-        case SwitchMark::SequentialBoot: return kCmdSequentialBoot;
-        case SwitchMark::SimultaneousBoot: return kCmdSimultaneousBoot;
-    }
-    return 0;
-}
-
-int productCommand(EmulatorKind kind) {
-    switch (kind) {
-        case EmulatorKind::LdPlayer: return kCmdLdPlayer;
-        case EmulatorKind::Nox: return kCmdNox;
-        case EmulatorKind::Memu: return kCmdMemu;
+    switch (mark.group) {
+        case SwitchMark::Group::Product: return productCommand(emulatorKindRow(mark.kind));
+        case SwitchMark::Group::SequentialBoot: return kCmdSequentialBoot;
+        case SwitchMark::Group::SimultaneousBoot: return kCmdSimultaneousBoot;
     }
     return 0;
 }
@@ -77,7 +66,7 @@ void selectStoredProduct(MainWindow& window) {
     const std::string stored = readSetting("mnqDefault");
     const EmulatorKindInfo* kind = findKindBySettingCode(stored);
     if (!kind) return;
-    window.setMenuChecked(productCommand(kind->kind), true);
+    window.setMenuChecked(productCommand(emulatorKindRow(kind->kind)), true);
     selectEmulatorKind(kind->kind);
 }
 

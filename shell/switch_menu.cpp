@@ -1,17 +1,10 @@
 #include "shell/switch_menu.h"
 
+#include "catalogue/emulator_kind.h"
 #include "catalogue/switches.h"
 
-void onLdPlayerMenu() {
-    switchProductWithoutWaiting(EmulatorKind::LdPlayer);
-}
-
-void onNoxMenu() {
-    switchProductWithoutWaiting(EmulatorKind::Nox);
-}
-
-void onMemuMenu() {
-    switchProductWithoutWaiting(EmulatorKind::Memu);
+void onProductMenu(size_t row) {
+    if (row < kEmulatorKinds.size()) switchProductWithoutWaiting(kEmulatorKinds[row].kind);
 }
 
 void onSequentialBootMenu() {

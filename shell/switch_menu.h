@@ -3,8 +3,9 @@
 // leaves its list cycle to a worker, so the window never waits for one.
 #pragma once
 
-void onLdPlayerMenu();
-void onNoxMenu();
-void onMemuMenu();
+#include <cstddef>
+
+// The item of that row of the product table.
+void onProductMenu(size_t row);
 void onSequentialBootMenu();
 void onSimultaneousBootMenu();

@@ -24,6 +24,11 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using Marks = std::vector<std::pair<SwitchMark, bool>>;
+const SwitchMark kLdPlayerMark = SwitchMark::product(EmulatorKind::LdPlayer);
+const SwitchMark kNoxMark = SwitchMark::product(EmulatorKind::Nox);
+const SwitchMark kMemuMark = SwitchMark::product(EmulatorKind::Memu);
+const SwitchMark kSequentialBootMark{SwitchMark::Group::SequentialBoot};
+const SwitchMark kSimultaneousBootMark{SwitchMark::Group::SimultaneousBoot};
 
 Strings listedNames() {
     Strings out;
@@ -58,11 +63,11 @@ TEST_F(SwitchAndClose, ProductSwitchRefillsTheListInTheCallingThread) {
         Marks marks;
     } cases[] = {
         {EmulatorKind::LdPlayer, "ld", {"leidian0", "leidian1", "leidian2"},
-         {{SwitchMark::Memu, false}, {SwitchMark::Nox, false}, {SwitchMark::LdPlayer, true}}},
+         {{kMemuMark, false}, {kNoxMark, false}, {kLdPlayerMark, true}}},
         {EmulatorKind::Nox, "ys", {"Nox", "Nox_1", "Nox_2"},
-         {{SwitchMark::Memu, false}, {SwitchMark::Nox, true}, {SwitchMark::LdPlayer, false}}},
+         {{kMemuMark, false}, {kNoxMark, true}, {kLdPlayerMark, false}}},
         {EmulatorKind::Memu, "xy", {"MEmu", "MEmu_1", "MEmu_2"},
-         {{SwitchMark::Memu, true}, {SwitchMark::Nox, false}, {SwitchMark::LdPlayer, false}}},
+         {{kMemuMark, true}, {kNoxMark, false}, {kLdPlayerMark, false}}},
     };
     for (const Case& c : cases) {
         marks.clear();
@@ -89,8 +94,8 @@ TEST_F(SwitchAndClose, BootOrderSwitchStoresAndMarks) {
     EXPECT_EQ(readSetting("startType"), "1");
     setBootOrder(false);
     EXPECT_EQ(readSetting("startType"), "0");
-    const Marks expected = {{SwitchMark::SimultaneousBoot, false}, {SwitchMark::SequentialBoot, true},
-                            {SwitchMark::SimultaneousBoot, true}, {SwitchMark::SequentialBoot, false}};
+    const Marks expected = {{kSimultaneousBootMark, false}, {kSequentialBootMark, true},
+                            {kSimultaneousBootMark, true}, {kSequentialBootMark, false}};
     EXPECT_EQ(marks, expected);
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,32 @@ TEST(InstancePopup, NeverInTheMenuBar) {
                 EXPECT_NE(item.id, row.id) << item.text << " carries a command of the popup";
             }
         }
+    }
+    DestroyMenu(bar);
+}
+
+// The product items are made from the product table: each row's caption, in
+// the table's order, and no command of the bar twice.
+TEST(MainMenuBar, ProductItemsFromTheTableWithDistinctIds) {
+    HMENU bar = platform::buildMenu(kMenuBar, true);
+    ASSERT_NE(bar, nullptr);
+    std::vector<Item> items;
+    collectItems(bar, items);
+    std::vector<std::string> products;
+    std::vector<int> ids;
+    for (const Item& item : items) {
+        if (item.id <= 0) continue;  // a submenu or a separator
+        for (int seen : ids) EXPECT_NE(seen, item.id) << item.text;
+        ids.push_back(item.id);
+        if (const std::optional<size_t> row = productRowOfCommand(item.id)) {
+            EXPECT_EQ(*row, products.size()) << item.text;
+            products.push_back(item.text);
+        }
+    }
+    ASSERT_EQ(products.size(), kEmulatorKinds.size());
+    for (size_t row = 0; row < kEmulatorKinds.size(); ++row) {
+        EXPECT_NE(products[row], "") << row;
+        EXPECT_EQ(products[row], kEmulatorKinds[row].menuItem) << row;
     }
     DestroyMenu(bar);
 }

@@ -176,7 +176,7 @@ struct Boot {
         s.scriptPath = [](const std::string& script) { return "S\\" + script + ".txt"; };
         s.fileExists = [this](const std::string& path) { return files.count(path) > 0; };
         s.readFile = [this](const std::string& path) { return files.count(path) ? files[path] : ""; };
-        s.ldPlayerSelected = [this] { return ldPlayer; };
+        s.adbRefused = [this] { return ldPlayer; };
         s.rowPort = [this] { return rowGone ? "" : "21503"; };
         s.pause = [this](int ms) {
             events.push_back("pause " + std::to_string(ms));

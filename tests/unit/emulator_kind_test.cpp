@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "catalogue/product_ldplayer.h"
@@ -25,6 +26,51 @@ TEST(EmulatorKinds, LookupsByEachCode) {
         EXPECT_EQ(findKindByDisplayName(other), nullptr) << other;
         EXPECT_EQ(findKindByApiTypeNumber(other), nullptr) << other;
     }
+}
+
+// What the boot probe, the adb windows and "排版" do with each product.
+TEST(EmulatorKinds, EachRowOffersWhatItsProductDoes) {
+    const struct {
+        EmulatorKind kind;
+        bool adbOnPorts;
+        bool probeByConsoleIndex;
+        bool arrangesWindows;
+    } cases[] = {
+        {EmulatorKind::LdPlayer, false, true, false},
+        {EmulatorKind::Nox, true, false, false},
+        {EmulatorKind::Memu, true, false, true},
+    };
+    ASSERT_EQ(std::size(cases), kEmulatorKinds.size());
+    for (const auto& c : cases) {
+        const EmulatorKindInfo& info = emulatorKindInfo(c.kind);
+        SCOPED_TRACE(info.settingCode);
+        const ProductOps& ops = *info.product;
+        for (const void* step : {(const void*)ops.detect, (const void*)ops.list, (const void*)ops.isRunning,
+                                 (const void*)ops.diskTime, (const void*)ops.launch, (const void*)ops.close,
+                                 (const void*)ops.probeAddress})
+            EXPECT_NE(step, nullptr);
+        EXPECT_STRNE(info.menuItem, "");
+        EXPECT_EQ((info.capabilities & kAdbOnPorts) != 0, c.adbOnPorts);
+        const bool byIndex = ops.probeAddress("leidian1").byConsoleIndex;
+        EXPECT_EQ(byIndex, c.probeByConsoleIndex);
+        // A device reached by index needs the tool that takes the index.
+        EXPECT_EQ(ops.consoleTool != nullptr, byIndex);
+        EXPECT_EQ(ops.arrangeWindows != nullptr, c.arrangesWindows);
+    }
+    for (size_t row = 0; row < kEmulatorKinds.size(); ++row)
+        EXPECT_EQ(emulatorKindRow(kEmulatorKinds[row].kind), row);
+}
+
+TEST(EmulatorKinds, OnlyASelectedProductRefusesAdb) {
+    productState().reset();
+    EXPECT_FALSE(selectedProductRefuses(kAdbOnPorts));
+    for (const EmulatorKindInfo& info : kEmulatorKinds) {
+        productState().setSelectedKind(info.displayName, info.taskFileKey);
+        EXPECT_EQ(selectedProductRefuses(kAdbOnPorts), (info.capabilities & kAdbOnPorts) == 0) << info.settingCode;
+    }
+    productState().setSelectedKind("其他", "");
+    EXPECT_FALSE(selectedProductRefuses(kAdbOnPorts));
+    productState().reset();
 }
 
 TEST(DetectionText, RegistryValuesToFolders) {

@@ -22,6 +22,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using Marks = std::vector<std::pair<SwitchMark, bool>>;
+const SwitchMark kLdPlayerMark = SwitchMark::product(EmulatorKind::LdPlayer);
+const SwitchMark kNoxMark = SwitchMark::product(EmulatorKind::Nox);
+const SwitchMark kMemuMark = SwitchMark::product(EmulatorKind::Memu);
 
 class SwitchWithoutWaiting : public ::testing::Test {
 protected:
@@ -121,7 +124,7 @@ TEST_F(SwitchWithoutWaiting, ChangesAtOnceWhileACycleIsUnderWayAndItsOwnCycleFol
     EXPECT_EQ(readSetting("mnqDefault"), "ys");
     EXPECT_EQ(getSelectedKindName(), "夜神");
     EXPECT_EQ(locked([this] { return marks; }),
-              (Marks{{SwitchMark::Memu, false}, {SwitchMark::Nox, true}, {SwitchMark::LdPlayer, false}}));
+              (Marks{{kMemuMark, false}, {kNoxMark, true}, {kLdPlayerMark, false}}));
     openGate();
     ASSERT_TRUE(cyclesEnded(2));
     EXPECT_EQ(locked([this] { return listings; }), (Strings{"", "夜神"}));
