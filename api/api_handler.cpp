@@ -2,7 +2,6 @@
 
 #include "api/api_pages.h"
 #include "api/http_connection.h"
-#include "api/http_server.h"
 #include "api/percent_decode.h"
 #include "automation/boot_queue.h"
 #include "catalogue/instance_list.h"
@@ -58,7 +57,7 @@ int findApiInstanceRow(const std::string& name) {
     return instanceList().findRow(name);
 }
 
-void answerHttpRequest(HttpConnection& connection) {
+void handleHttpRequest(HttpConnection& connection) {
     const std::string path = connection.getPath();
     if (path == "help") {
         connection.setStatus("200");
@@ -71,10 +70,4 @@ void answerHttpRequest(HttpConnection& connection) {
     } else if (path == "api") {
         answerApiMethod(connection);
     }
-}
-
-void handleHttpRequest(ArgBlock& block, SocketObject& replies) {
-    HttpConnection connection(replies);
-    parseRequestBlock(block, connection);
-    answerHttpRequest(connection);
 }

@@ -5,15 +5,9 @@
 
 #include <string>
 
-#include "api/arg_block.h"
-
 class HttpConnection;
-class SocketObject;
 
-// One request {connSocket, requestData, requestLength}; runs in a worker
-// thread of the server. The reply goes out through replies when the
-// connection is released.
-void handleHttpRequest(ArgBlock& block, SocketObject& replies);
-// Fills the response of a parsed request.
-void answerHttpRequest(HttpConnection& connection);
+// Fills the response of one parsed request; runs in a worker thread of the
+// server, which sends the reply when it releases the connection.
+void handleHttpRequest(HttpConnection& connection);
 int findApiInstanceRow(const std::string& name);

@@ -27,7 +27,7 @@ std::int32_t unpackInt(ArgBlock& block, int n, bool release = false);
 // The first length bytes of element n, never more than the element holds.
 std::string unpackBytes(ArgBlock& block, int n, std::int64_t length, bool release = false);
 
-// Layout of one received HTTP chunk.
+// Layout of one received HTTP request (parseRequestBlock).
 constexpr int kConnSocket = 1;
 constexpr int kRequestData = 2;
 constexpr int kRequestLength = 3;

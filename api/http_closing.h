@@ -1,5 +1,5 @@
-// How the HTTP server ends a connection once its request callback has
-// answered. The callback answers through ReplySockets, which sends only as
+// How the HTTP server ends a connection once its request has been answered.
+// The request's connection answers through ReplySockets, which sends only as
 // much as the socket takes at once; the accept thread's ClosingConnections
 // sends the rest as the peer reads. A peer that does not read thus costs a
 // socket, not a worker. Then the connection closes at once, unless the
@@ -20,8 +20,8 @@
 
 class SocketWaker;
 
-// The socket object a worker's callback answers through. One per worker
-// thread, one request at a time.
+// The socket object a worker's HttpConnection answers through. One per
+// worker thread, one request at a time.
 class ReplySockets : public SocketObject {
 public:
     explicit ReplySockets(SocketObject& sockets);
@@ -59,11 +59,12 @@ bool requestMaySendMore(const std::string& request);
 bool closeFinishedReply(SocketObject& sockets, ReplySockets::Reply& reply);
 
 struct ClosingLimits {
-    // A reply still going out after this long is given up.
+    // A reply still going out after this long is given up with a reset.
     int replyTimeoutMs;
     // How long the peer may go on sending after the reply before the close.
     int lingerMs;
-    // Connections finishing at once; beyond, the oldest is closed.
+    // Connections finishing at once; beyond, the oldest is closed (reset
+    // when its reply is still going out).
     int room;
 };
 

@@ -1,4 +1,5 @@
-// HttpConnection: creation, release and the reading side of the request.
+// HttpConnection: creation, release and the reading side of the request, and
+// the parse of a received request before it is routed.
 #include "api/http_connection.h"
 
 #include "api/socket_object.h"
@@ -118,6 +119,29 @@ void HttpConnection::parseRequest(const std::string& header, const std::string& 
         requestHeaderNames.push_back(pieces[0]);
         requestHeaderValues.push_back(pieces[1]);
     }
+}
+
+void parseRequestBlock(ArgBlock& block, HttpConnection& connection, const std::string& webRoot) {
+    const int socket = unpackInt(block, kConnSocket);
+    const std::int32_t length = unpackInt(block, kRequestLength);
+    const std::string data = unpackBytes(block, kRequestData, length);
+    std::string header = data;
+    std::string body;
+    // A chunk without the blank line is all header: a request cut short still has its request line.
+    std::size_t end = data.find("\r\n\r\n");
+    if (end != std::string::npos) {
+        header = data.substr(0, end);
+        body = data.substr(end + 4);
+    }
+    connection.parseRequest(header, body, webRoot);
+    connection.setSocket(socket);
+}
+
+void processRequest(ArgBlock& block, SocketObject& replies, const std::string& webRoot,
+                    const HttpRequestCallback& route) {
+    HttpConnection connection(replies);
+    parseRequestBlock(block, connection, webRoot);
+    route(connection);
 }
 
 std::string HttpConnection::resolveDefaultDocument(std::string& dir) {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "api/arg_block.h"
 
 class SocketObject;
 
@@ -25,7 +28,7 @@ public:
     // Sends the whole response in one send; later calls send nothing.
     void sendResponse();
     void setSocket(int socket);
-    // Once per object, before setSocket.
+    // Once per object, before setSocket (parseRequestBlock does both).
     void parseRequest(const std::string& header, const std::string& body, const std::string& root);
     // dir gains a trailing "/" unless empty.
     std::string resolveDefaultDocument(std::string& dir);
@@ -80,6 +83,20 @@ private:
     bool responseSent = false;
     std::int64_t contentLength = 0;
 };
+
+// What a parsed request is handed to: it reads the request and writes its
+// answer into the connection, whose release afterwards sends the reply.
+using HttpRequestCallback = std::function<void(HttpConnection& request)>;
+
+// Fills a new connection from one received request {connSocket, requestData,
+// requestLength}: the header text up to the first blank line, the body after
+// it, and the web root under which its paths are looked up.
+void parseRequestBlock(ArgBlock& block, HttpConnection& connection, const std::string& webRoot);
+// One received request, answered through replies: parsed, then handed to
+// route; the connection's release on return sends the reply and closes the
+// socket, both through replies.
+void processRequest(ArgBlock& block, SocketObject& replies, const std::string& webRoot,
+                    const HttpRequestCallback& route);
 
 std::string gbkToUtf8(const std::string& text);
 // A request path that names something under the web root: not absolute once

@@ -15,8 +15,6 @@
 #include "api/socket_waker.h"
 #include "platform/processes.h"
 
-std::string httpWebRoot;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -141,6 +139,7 @@ struct HttpServer::State {
     const HttpServerLimits limits;
     // Set before the accept thread starts, read-only afterwards.
     HttpRequestCallback callback;
+    std::string webRoot;
     int listenSocket = 0;
     int port = 0;
     platform::JoinableThread acceptThread;
@@ -165,15 +164,15 @@ struct HttpServer::State {
 
 namespace {
 
-// One request: the callback answers through replies, which send what the
-// socket takes at once; the rest and the close are the accept thread's, so a
-// peer that does not read never holds the worker.
+// One request: parsed, then answered by the callback through replies, which
+// send what the socket takes at once; the rest and the close are the accept
+// thread's, so a peer that does not read never holds the worker.
 void serveRequest(HttpServer::State& state, ReplySockets& replies, int socket, const std::string& data) {
     ArgBlock block =
         packArgBlock({packInt(socket), packBytes(data), packInt(static_cast<std::int32_t>(data.size()))});
     replies.begin(socket);
     try {
-        state.callback(block, replies);
+        processRequest(block, replies, state.webRoot, state.callback);
     } catch (...) {
         // Nothing may escape a thread entry.
     }
@@ -336,7 +335,8 @@ HttpServer::~HttpServer() {
     stop();
 }
 
-bool HttpServer::start(int port, const std::string& address, HttpRequestCallback callback) {
+bool HttpServer::start(int port, const std::string& address, HttpRequestCallback callback,
+                       const std::string& webRoot) {
     if (state->listenSocket > 0 || !state->waker.valid()) return false;
     SocketObject& sockets = state->sockets;
     int listener = sockets.createSocket();
@@ -349,6 +349,7 @@ bool HttpServer::start(int port, const std::string& address, HttpRequestCallback
     state->listenSocket = listener;
     state->stopping = false;
     state->callback = std::move(callback);
+    state->webRoot = webRoot;
     if (!state->acceptThread.start([state = state] { acceptConnections(state); })) {
         sockets.closeSocket(listener);
         state->listenSocket = 0;
@@ -383,29 +384,12 @@ int HttpServer::port() const {
 }
 
 int startHttpServer(int port, HttpRequestCallback callback, const std::string& webRoot) {
-    httpWebRoot = webRoot;
     if (!sharedSocketObject) return 0;
     auto server = std::make_unique<HttpServer>(*sharedSocketObject);
-    if (!server->start(port, "0.0.0.0", std::move(callback))) return 0;
+    if (!server->start(port, "0.0.0.0", std::move(callback), webRoot)) return 0;
     // Never stopped: the server runs until the process ends, and its worker
     // threads may still be at work then.
     static std::vector<HttpServer*>& running = *new std::vector<HttpServer*>;
     running.push_back(server.release());
     return 1;
-}
-
-void parseRequestBlock(ArgBlock& block, HttpConnection& connection) {
-    const int socket = unpackInt(block, kConnSocket);
-    const std::int32_t length = unpackInt(block, kRequestLength);
-    const std::string data = unpackBytes(block, kRequestData, length);
-    std::string header = data;
-    std::string body;
-    // A chunk without the blank line is all header: a request cut short still has its request line.
-    std::size_t end = data.find("\r\n\r\n");
-    if (end != std::string::npos) {
-        header = data.substr(0, end);
-        body = data.substr(end + 4);
-    }
-    connection.parseRequest(header, body, httpWebRoot);
-    connection.setSocket(socket);
 }

@@ -49,8 +49,9 @@ constexpr int kSourceSocket = 1;
 constexpr int kTargetSocket = 2;
 
 // Once a tunnel's one side has ended, what the other still sends is read and
-// dropped this long at most before the close: a close with bytes unread
-// would reset the connection and could cost its peer the last bytes passed on.
+// passed on (to a target that may be gone) this long at most before the
+// close: a close with bytes unread would reset the connection and could cost
+// its peer the last bytes passed on.
 constexpr int kTunnelLingerMs = 2000;
 
 // The two sockets of one tunnel, shared by its two pipes. The first pipe to

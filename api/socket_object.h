@@ -68,8 +68,8 @@ public:
     bool getPeerAddress(int socket, std::string* address = nullptr, int* port = nullptr);
     bool setBlocking(int socket, bool blocking = false);
     bool enableBroadcast(int socket);
-    // Receives and sends that wait longer than this fail, so an idle peer
-    // cannot hold a connection thread for ever.
+    // Blocking receives and sends that wait longer than this fail, so an idle
+    // peer cannot hold the caller for ever.
     bool setTimeouts(int socket, int milliseconds);
 
     static constexpr int kReceiveLimit = 8192;
@@ -85,6 +85,7 @@ private:
     void finalizeSocketObject();
 };
 
-// The process's socket object: made by the start-up before any other global,
-// released by the exit routine.
+// The process's socket object: made by the start-up before any other shared
+// state and never freed, as a worker may still use it while the process
+// ends; the exit routine only ends Windows Sockets.
 extern SocketObject* sharedSocketObject;

@@ -8,7 +8,6 @@
 
 #include "api/arg_block.h"
 #include "api/http_connection.h"
-#include "api/http_server.h"
 #include "api/percent_decode.h"
 #include "api/socket_object.h"
 #include "platform/files.h"
@@ -31,10 +30,11 @@ public:
 
 }  // namespace
 
+constexpr const char* kWebRoot = "/tmp/mnq_http_fuzz";
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    httpWebRoot = "/tmp/mnq_http_fuzz";
-    platform::createFolder(httpWebRoot);
-    platform::writeWholeFile(httpWebRoot + "/f.bin", std::string(4096, 'x'));
+    platform::createFolder(kWebRoot);
+    platform::writeWholeFile(std::string(kWebRoot) + "/f.bin", std::string(4096, 'x'));
     return 0;
 }
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         ArgBlock block = packArgBlock({packInt(1), packBytes(chunk), packInt(static_cast<std::int32_t>(size))});
         HttpConnection connection(sockets);
-        parseRequestBlock(block, connection);
+        parseRequestBlock(block, connection, kWebRoot);
         connection.getExtension();
         connection.getQueryParam("method");
         connection.getHeader("Range");

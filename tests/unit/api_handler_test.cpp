@@ -23,7 +23,7 @@ Reply request(const std::string& target) {
         HttpConnection connection(sockets);
         connection.parseRequest("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:8088\r\n", "", "");
         connection.setSocket(7);
-        answerHttpRequest(connection);
+        handleHttpRequest(connection);
     }
     const std::string sent = sockets.allSent();
     const size_t lineEnd = sent.find("\r\n");

@@ -8,7 +8,6 @@
 
 #include "api/arg_block.h"
 #include "api/http_connection.h"
-#include "api/http_server.h"
 #include "api/percent_decode.h"
 #include "tests/support/http_test_support.h"
 
@@ -43,7 +42,6 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 TEST(HttpRandomInput, ResponsesStayWellFormed) {
     ScratchFolder scratch;
     scratch.write("f.bin", "0123456789");
-    httpWebRoot = scratch.path;
     std::mt19937 random(20240601);
     for (int round = 0; round < 20000; ++round) {
         const std::string chunk = randomText(random, 40);
@@ -52,7 +50,7 @@ TEST(HttpRandomInput, ResponsesStayWellFormed) {
         {
             ArgBlock block = packArgBlock({packInt(3), packBytes(chunk), packInt(static_cast<int>(chunk.size()))});
             HttpConnection connection(sockets);
-            parseRequestBlock(block, connection);
+            parseRequestBlock(block, connection, scratch.path);
             connection.getExtension();
             connection.getQueryParam(randomText(random, 2));
             connection.getHeader(randomText(random, 2));
@@ -79,7 +77,6 @@ TEST(HttpRandomInput, ResponsesStayWellFormed) {
         EXPECT_EQ(body.compare(0, written.size(), written), 0) << chunk;
         EXPECT_EQ(sockets.closes, std::vector<int>{3});
     }
-    httpWebRoot.clear();
 }
 
 TEST(HttpRandomInput, PercentDecodeNeverGrowsOrYieldsZeros) {

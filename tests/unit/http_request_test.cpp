@@ -219,7 +219,7 @@ TEST(HttpRequest, ChunkSplitsAtTheFirstBlankLine) {
         RecordingSockets sockets;
         {
             HttpConnection connection(sockets);
-            parseRequestBlock(block, connection);
+            parseRequestBlock(block, connection, "");
             EXPECT_EQ(connection.getPath(), c.path) << c.name;
             EXPECT_EQ(connection.getBodyBytes(), c.body) << c.name;
             EXPECT_EQ(connection.getHeader("Host"), c.host) << c.name;

@@ -15,6 +15,7 @@
 #include "api/http_connection.h"
 #include "api/http_server.h"
 #include "api/socket_object.h"
+#include "tests/support/http_test_support.h"
 #include "tests/support/wait_for.h"
 
 namespace {
@@ -53,7 +54,7 @@ protected:
     }
 
     void startServer(HttpServerLimits limits = {}, HttpRequestCallback callback = {}) {
-        if (!callback) callback = [this](ArgBlock& block, SocketObject& replies) { handle(block, replies); };
+        if (!callback) callback = [this](HttpConnection& connection) { handle(connection); };
         server = std::make_unique<HttpServer>(serverSockets, limits);
         ASSERT_TRUE(server->start(0, "127.0.0.1", std::move(callback)));
         ASSERT_GT(server->port(), 0);
@@ -61,10 +62,8 @@ protected:
 
     // "reply" answers the API's fixed text, "huge" more than loopback buffers
     // hold; any other path is echoed with the body.
-    void handle(ArgBlock& block, SocketObject& replies) {
+    void handle(HttpConnection& connection) {
         ++calls;
-        HttpConnection connection(replies);
-        parseRequestBlock(block, connection);
         if (connection.getPath() == "reply") {
             connection.writeText("1|调用成功");
         } else if (connection.getPath() == "huge") {
@@ -127,6 +126,15 @@ TEST_F(LoopbackServer, AnswersARequest) {
     EXPECT_EQ(bodyOf(exchange("POST /echo HTTP/1.1\r\n\r\na\r\n\r\nb")), "echo|a\r\n\r\nb");
 }
 
+TEST_F(LoopbackServer, RequestPathsAreLookedUpUnderTheServersWebRoot) {
+    ScratchFolder scratch;
+    scratch.write("page.txt", "under the root");
+    server = std::make_unique<HttpServer>(serverSockets);
+    auto serveFile = [](HttpConnection& connection) { connection.sendFile(connection.getPath()); };
+    ASSERT_TRUE(server->start(0, "127.0.0.1", serveFile, scratch.path));
+    EXPECT_EQ(bodyOf(exchange("GET /page.txt HTTP/1.1\r\n\r\n")), "under the root");
+}
+
 TEST_F(LoopbackServer, ASilentConnectionDoesNotHoldUpTheNext) {
     startServer();
     int waiting = connectClient();
@@ -164,13 +172,13 @@ TEST_F(LoopbackServer, PortInUseFailsToStart) {
     ASSERT_TRUE(client.getLocalAddress(blocker, nullptr, &port));
 
     HttpServer second(serverSockets);
-    EXPECT_FALSE(second.start(port, "127.0.0.1", [](ArgBlock&, SocketObject&) {}));
+    EXPECT_FALSE(second.start(port, "127.0.0.1", [](HttpConnection&) {}));
 #ifndef _WIN32
     // Linux refuses every interface when one holds the port, so this never
     // listens beyond loopback. Windows may let a wildcard bind share it.
     SocketObject* saved = sharedSocketObject;
     sharedSocketObject = &serverSockets;
-    EXPECT_EQ(startHttpServer(port, [](ArgBlock&, SocketObject&) {}), 0);
+    EXPECT_EQ(startHttpServer(port, [](HttpConnection&) {}), 0);
     sharedSocketObject = saved;
 #endif
 }
@@ -391,9 +399,9 @@ TEST_F(LoopbackServer, RequestsBeyondTheThreadLimitWaitInABoundedQueue) {
     limits.maxConnectionThreads = 3;
     limits.maxQueuedRequests = 2;
     Gate gate;
-    startServer(limits, [&](ArgBlock& block, SocketObject& replies) {
+    startServer(limits, [&](HttpConnection& connection) {
         gate.pass();
-        handle(block, replies);
+        handle(connection);
     });
     std::vector<int> requests;
     for (int i = 0; i < 6; ++i) requests.push_back(connectClient());
