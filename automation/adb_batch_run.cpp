@@ -3,14 +3,6 @@
 #include "automation/progress.h"
 #include "automation/script_line.h"
 
-std::string batchScriptFolder(const std::string& programFolder) {
-    return programFolder + "\\adbscript";
-}
-
-std::string batchScriptPath(const std::string& programFolder, const std::string& name) {
-    return batchScriptFolder(programFolder) + "\\" + name + ".txt";
-}
-
 BatchScriptLines batchScriptLines(const std::string& text) {
     return std::make_shared<const std::vector<std::string>>(splitScriptLines(text));
 }

@@ -1,5 +1,5 @@
-// What one ADB batch run does, apart from its window: where the scripts lie,
-// the run's own lines, the status texts and one device runner's steps.
+// What one ADB batch run does, apart from its window: the run's own lines,
+// the status texts and one device runner's steps.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +12,6 @@
 // only and never changed: a later run reads the file again into a list of
 // its own. The list goes with the last runner that holds it.
 using BatchScriptLines = std::shared_ptr<const std::vector<std::string>>;
-
-// programFolder + "\adbscript", without a trailing backslash.
-std::string batchScriptFolder(const std::string& programFolder);
-// programFolder + "\adbscript\" + name + ".txt".
-std::string batchScriptPath(const std::string& programFolder, const std::string& name);
 
 // The text split at every CR LF pair (a lone LF or CR does not split); a
 // final CR LF gives a last, empty line, an empty text no line at all.

@@ -166,7 +166,7 @@ private:
         HWND runButton = control(kBatchRun);
         EnableWindow(runButton, FALSE);
         std::string text;
-        if (!platform::readWholeFile(batchScriptPath(platform::programFolder(), name), text)) text.clear();
+        if (!platform::readWholeFile(scriptPath(platform::programFolder(), name), text)) text.clear();
         const BatchRun run{batchScriptLines(text), postedCalls(), list(), runButton};
         // The ticks and ports are read here: worker threads never read the window.
         std::vector<BatchTarget> targets;
@@ -182,13 +182,13 @@ private:
     void onEditScriptClicked() {
         std::string name;
         if (!pickedScript(name)) return;
-        platform::shellOpen("notepad.exe", quotedArgument(batchScriptPath(platform::programFolder(), name)), "");
+        platform::shellOpen("notepad.exe", quotedArgument(scriptPath(platform::programFolder(), name)), "");
     }
 
     void onNewScriptClicked() {
         MessageBoxW(handle(), platform::widen("您可以直接在本程序目录 adbscript 内新建文件即可").c_str(),
                     platform::widen("提示").c_str(), MB_OK | MB_ICONINFORMATION);
-        platform::shellOpen("explorer.exe", quotedArgument(batchScriptFolder(platform::programFolder())), "");
+        platform::shellOpen("explorer.exe", quotedArgument(scriptFolder(platform::programFolder())), "");
     }
 
     void onBatchSelectAllClicked() {

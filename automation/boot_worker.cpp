@@ -171,7 +171,7 @@ BootSources bootSources(const std::string& name) {
         launchSelectedInstance(name);
         return awaitBoot(name);
     };
-    sources.scriptPath = [](const std::string& script) { return scriptFolder() + script + ".txt"; };
+    sources.scriptPath = [](const std::string& script) { return scriptPath(platform::programFolder(), script); };
     sources.fileExists = platform::fileExists;
     sources.readFile = [](const std::string& path) {
         std::string text;

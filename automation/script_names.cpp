@@ -2,13 +2,17 @@
 
 #include "platform/files.h"
 
-std::string scriptFolder() {
-    return platform::programFolder() + "\\adbscript\\";
+std::string scriptFolder(const std::string& programFolder) {
+    return programFolder + "\\adbscript";
+}
+
+std::string scriptPath(const std::string& programFolder, const std::string& name) {
+    return scriptFolder(programFolder) + "\\" + name + ".txt";
 }
 
 int listScriptNames(std::vector<std::string>& names) {
     names.clear();
-    for (const std::string& entry : platform::entriesMatching(scriptFolder() + "*.txt")) {
+    for (const std::string& entry : platform::entriesMatching(scriptFolder(platform::programFolder()) + "\\*.txt")) {
         if (entry.find_first_not_of('.') == std::string::npos) continue;
         names.push_back(entry.size() >= 4 ? entry.substr(0, entry.size() - 4) : std::string());
     }

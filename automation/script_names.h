@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-std::string scriptFolder();
+// programFolder + "\adbscript", without a trailing backslash, so that it can
+// end a quoted argument.
+std::string scriptFolder(const std::string& programFolder);
+// programFolder + "\adbscript\" + name + ".txt".
+std::string scriptPath(const std::string& programFolder, const std::string& name);
 // Empties names, then one name per script file in the folder search's order.
 int listScriptNames(std::vector<std::string>& names);
 

@@ -15,7 +15,10 @@ constexpr const char* kSection = "mnq";
 
 // The monitor, a product switch and the run-plan window write the same file;
 // one INI call at a time keeps a read-modify-write from losing another's key.
-std::mutex taskFileMutex;
+std::mutex& taskFileMutex() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
 
 void createTaskFolder(const std::string& base) {
     // One level per step; a step that fails (folder already there) is fine.
@@ -40,13 +43,13 @@ std::string TaskFile::read(const std::string& key) const {
 }
 
 std::string TaskFile::readOr(const std::string& key, const std::string& fallback) const {
-    std::lock_guard<std::mutex> lock(taskFileMutex);
+    std::lock_guard<std::mutex> lock(taskFileMutex());
     if (!platform::fileExists(base + "brelon\\task")) createTaskFolder(base);
     return platform::readIniValueOr(path(), kSection, key, fallback);
 }
 
 void TaskFile::write(const std::string& key, const std::string& value) const {
-    std::lock_guard<std::mutex> lock(taskFileMutex);
+    std::lock_guard<std::mutex> lock(taskFileMutex());
     if (!platform::fileExists(base + "brelon\\task")) createTaskFolder(base);
     platform::writeIniValue(path(), kSection, key, value);
 }

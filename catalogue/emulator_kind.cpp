@@ -12,7 +12,10 @@ const EmulatorKindInfo* findKind(const std::string& text, const char* EmulatorKi
 }
 
 // Two selections from different threads must not mix their steps.
-std::mutex selectionMutex;
+std::mutex& selectionMutex() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
 
 }  // namespace
 
@@ -105,7 +108,7 @@ std::string consoleToolPath() {
 }
 
 void selectEmulatorKind(const std::string& displayName) {
-    std::lock_guard<std::mutex> lock(selectionMutex);
+    std::lock_guard<std::mutex> lock(selectionMutex());
     const EmulatorKindInfo* info = findKindByDisplayName(displayName);
     // The name is taken whatever it is; only the three products have a key.
     productState().setSelectedKind(displayName, info ? info->taskFileKey : productState().selectedKindKey());

@@ -5,8 +5,8 @@
 #include "platform/files.h"
 
 void deployAdbFiles(const std::string& programFolder) {
-    static std::mutex deploying;
-    std::lock_guard<std::mutex> lock(deploying);
+    static std::mutex* deploying = new std::mutex;
+    std::lock_guard<std::mutex> lock(*deploying);
     const std::string folder = programFolder + "\\adb";
     const std::string adb = folder + "\\adb.exe";
     if (platform::fileExists(adb)) return;

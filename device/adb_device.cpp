@@ -49,9 +49,9 @@ std::string capture(const std::string& command, bool wait, int limitMs) {
 // its limit; so the first command of the program starts it first, outside any
 // job. Process-wide: one try per program run, the first caller's.
 void startAdbServerOnce(const std::string& tool) {
-    static std::mutex lock;
+    static std::mutex* lock = new std::mutex;
     static bool tried = false;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(*lock);
     if (tried) return;
     tried = true;
     platform::runServerStart("\"" + tool + "\" start-server");

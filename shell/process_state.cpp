@@ -7,17 +7,12 @@
 #include "automation/script_names.h"
 #include "catalogue/instance_list.h"
 #include "catalogue/window_search.h"
+#include "shell/run_program.h"
 
 WNDPROC prevMainWndProc = nullptr;
-std::string userDataDir;
 
 void createProcessState() {
     sharedSocketObject = new SocketObject;  // starts Windows Sockets
-    bootScriptNames();
-    bootQueue();
-    clearWindowScanLists();  // makes both scan lists
-    planNames();
-    instanceList();
 }
 
 void releaseProcessState() {
@@ -25,7 +20,7 @@ void releaseProcessState() {
     bootQueue().clear();
     clearWindowScanLists();
     planNames().clear();
-    userDataDir.clear();
+    userDataDir().clear();
     // The socket object itself stays: a connection thread may still be using
     // it while the process ends. Only Windows Sockets is ended.
     if (sharedSocketObject && sharedSocketObject->startupResult == 0) WSACleanup();

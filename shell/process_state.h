@@ -1,18 +1,18 @@
-// The process-wide state that the subsystems share. Each object lives with the
-// module that owns it; this file fixes the order in which they are created at
-// start-up and released at exit.
+// What of the process-wide state needs an order. Every other piece lives with
+// the module that owns it, as a function-local static made on first use and
+// never freed (the instance and plan lists, the boot queue, the script names,
+// the window-scan lists, the product state, ...): a background thread still
+// running during exit then never touches freed memory.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
-
 // Owned by the shell.
 extern WNDPROC prevMainWndProc;
-extern std::string userDataDir;
 
+// Makes sharedSocketObject, which starts Windows Sockets before any thread can
+// open a socket.
 void createProcessState();
 // Registered with atexit. Empties the shared lists and ends Windows Sockets;
-// the objects themselves stay allocated so that a background thread still
-// running during exit never touches freed memory.
+// the objects themselves stay allocated.
 void releaseProcessState();

@@ -10,9 +10,14 @@
 #include "shell/main_window.h"
 #include "shell/process_state.h"
 
+std::string& userDataDir() {
+    static std::string* folder = new std::string;
+    return *folder;
+}
+
 int createUserDataDir() {
-    userDataDir = perUserFolder() + "norvale\\";
-    platform::createFolder(userDataDir);
+    userDataDir() = perUserFolder() + "norvale\\";
+    platform::createFolder(userDataDir());
     return 0;
 }
 

@@ -25,8 +25,8 @@ std::string itemText(HMENU menu, int position) {
 class BootScriptMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::createFolder(scriptFolder().substr(0, scriptFolder().size() - 1));
-        for (const char* name : files) platform::writeWholeFile(scriptFolder() + name, "shell input tap 1 1\r\n");
+        platform::createFolder(folder);
+        for (const char* name : files) platform::writeWholeFile(folder + "\\" + name, "shell input tap 1 1\r\n");
         savedAutoAdb = readSetting("autoAdb");
 
         HMENU bar = CreateMenu();
@@ -44,14 +44,15 @@ protected:
     }
     void TearDown() override {
         DestroyWindow(window);
-        for (const char* name : files) platform::deleteFile(scriptFolder() + name);
-        RemoveDirectoryW(platform::widen(scriptFolder()).c_str());
+        for (const char* name : files) platform::deleteFile(folder + "\\" + name);
+        RemoveDirectoryW(platform::widen(folder).c_str());
         writeSetting("autoAdb", savedAutoAdb);
     }
 
     HMENU scriptsMenu() { return GetSubMenu(GetMenu(window), 1); }
     HMENU popup() { return GetSubMenu(scriptsMenu(), 1); }
 
+    const std::string folder = scriptFolder(platform::programFolder());
     const char* files[4] = {"a.txt", "b.txt", "c.txt", "notes.txt.txt"};
     HWND window = nullptr;
     std::string savedAutoAdb;

@@ -1,4 +1,5 @@
 #include "automation/adb_batch_run.h"
+#include "automation/script_names.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,9 @@ TEST(RunBatchLines, TheCallerNamesTheProgressAndTheEnd) {
                                                          "status 脚本已执行100%", "line b", "status 脚本执行完成"}));
 }
 
-TEST(BatchScriptFiles, UnderTheProgramFolder) {
-    EXPECT_EQ(batchScriptFolder("C:\\my tools"), "C:\\my tools\\adbscript");
-    EXPECT_EQ(batchScriptPath("C:\\my tools", "日常"), "C:\\my tools\\adbscript\\日常.txt");
+TEST(ScriptFiles, UnderTheProgramFolder) {
+    EXPECT_EQ(scriptFolder("C:\\my tools"), "C:\\my tools\\adbscript");
+    EXPECT_EQ(scriptPath("C:\\my tools", "日常"), "C:\\my tools\\adbscript\\日常.txt");
 }
 
 }  // namespace
