@@ -19,8 +19,8 @@
 #include "core/text_replace.h"
 #include "device/adb_device.h"
 #include "platform/files.h"
-#include "platform/processes.h"
 #include "platform/system.h"
+#include "platform/threads.h"
 
 namespace {
 
