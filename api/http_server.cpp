@@ -13,7 +13,7 @@
 #include "api/http_connection.h"
 #include "api/socket_object.h"
 #include "api/socket_waker.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "api/arg_block.h"
 #include "api/socket_object.h"
 #include "api/socket_waker.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "core/settings.h"
 #include "device/adb_device.h"
 #include "platform/files.h"
-#include "platform/processes.h"
 #include "platform/system.h"
+#include "platform/threads.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "core/text_utils.h"
 #include "catalogue/window_search.h"
 #include "platform/files.h"
-#include "platform/processes.h"
 #include "platform/stamped_memo.h"
 #include "platform/system.h"
+#include "platform/tool_runs.h"
 
 namespace {
 

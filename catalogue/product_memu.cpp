@@ -7,8 +7,8 @@
 #include "catalogue/window_search.h"
 #include "catalogue/window_tiling.h"
 #include "platform/files.h"
-#include "platform/processes.h"
 #include "platform/system.h"
+#include "platform/tool_runs.h"
 
 namespace {
 

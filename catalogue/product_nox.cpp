@@ -7,8 +7,8 @@
 #include "core/text_replace.h"
 #include "core/text_utils.h"
 #include "platform/files.h"
-#include "platform/processes.h"
 #include "platform/system.h"
+#include "platform/tool_runs.h"
 
 namespace {
 

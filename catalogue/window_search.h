@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/processes.h"
+#include "platform/other_windows.h"
 
 struct WindowRecord {
     platform::WindowHandle windowHandle = 0;

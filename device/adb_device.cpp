@@ -6,7 +6,8 @@
 #include "device/adb_deploy.h"
 #include "device/adb_text.h"
 #include "platform/files.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
+#include "platform/tool_runs.h"
 
 namespace {
 

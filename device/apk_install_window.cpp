@@ -12,7 +12,7 @@
 #include "device/apk_install.h"
 #include "platform/codepage.h"
 #include "platform/handle.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 #include "ui/file_drop_target.h"
 #include "ui/modal_window.h"
 #include "ui/posted_calls.h"

@@ -1,8 +1,9 @@
 // Host build: no registry, COM, cmd.exe, shell, windows or resources; each stand-in answers "none" or "failed".
 #include "platform/com_http_request.h"
 #include "platform/files.h"
-#include "platform/processes.h"
+#include "platform/other_windows.h"
 #include "platform/system.h"
+#include "platform/tool_runs.h"
 
 namespace platform {
 

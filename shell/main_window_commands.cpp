@@ -3,7 +3,8 @@
 #include "automation/boot_queue.h"
 #include "catalogue/launch_close.h"
 #include "platform/codepage.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
+#include "platform/tool_runs.h"
 
 namespace {
 

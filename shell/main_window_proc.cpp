@@ -2,7 +2,7 @@
 
 #include "automation/script_names.h"
 #include "core/settings.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 #include "shell/boot_script_menu.h"
 #include "shell/process_state.h"
 

@@ -3,7 +3,7 @@
 // nothing is posted and the screen is 0 wide.
 #pragma once
 
-#include "platform/processes.h"
+#include "platform/other_windows.h"
 
 namespace platform {
 

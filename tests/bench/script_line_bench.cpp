@@ -22,7 +22,7 @@
 #include "lab/device/devsim_protocol.h"
 #include "platform/files.h"
 #include "platform/handle.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 #include "tests/bench/bench_clock.h"
 #include "tests/support/device_lab_support.h"
 #include "tests/support/synthetic_screen.h"

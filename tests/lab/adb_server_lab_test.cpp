@@ -11,7 +11,7 @@
 
 #include "device/adb_device.h"
 #include "platform/handle.h"
-#include "platform/processes.h"
+#include "platform/tool_runs.h"
 #include "tests/support/lab_processes.h"
 #include "tests/support/wait_for.h"
 

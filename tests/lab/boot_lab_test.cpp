@@ -20,8 +20,9 @@
 #include "catalogue/switches.h"
 #include "lab/device/devsim_protocol.h"
 #include "platform/files.h"
-#include "platform/processes.h"
 #include "platform/system.h"
+#include "platform/threads.h"
+#include "platform/tool_runs.h"
 #include "tests/support/device_lab_support.h"
 
 namespace {

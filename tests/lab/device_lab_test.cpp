@@ -12,7 +12,7 @@
 #include "device/adb_device.h"
 #include "lab/device/devsim_protocol.h"
 #include "platform/files.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 #include "tests/support/device_lab_support.h"
 #include "tests/support/temp_folder.h"
 

@@ -22,8 +22,8 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/handle.h"
-#include "platform/processes.h"
 #include "platform/system.h"
+#include "platform/tool_runs.h"
 #include "tests/support/device_lab_support.h"
 
 namespace {

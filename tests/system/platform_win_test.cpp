@@ -19,8 +19,9 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/handle.h"
-#include "platform/processes.h"
 #include "platform/system.h"
+#include "platform/threads.h"
+#include "platform/tool_runs.h"
 #include "temp_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "catalogue/emulator_kind.h"
 #include "device/adb_device.h"
 #include "device/adb_text.h"
-#include "platform/processes.h"
+#include "platform/tool_runs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "automation/boot_queue.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace {
 

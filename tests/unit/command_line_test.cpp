@@ -1,4 +1,4 @@
-#include "platform/processes.h"
+#include "platform/tool_runs.h"
 
 #include <gtest/gtest.h>
 

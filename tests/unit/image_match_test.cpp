@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/png_image.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace {
 

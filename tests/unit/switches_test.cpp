@@ -15,7 +15,7 @@
 #include "catalogue/instance_list.h"
 #include "catalogue/instance_monitor.h"
 #include "core/settings.h"
-#include "platform/processes.h"
+#include "platform/threads.h"
 #include "tests/support/wait_for.h"
 
 namespace {

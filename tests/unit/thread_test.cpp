@@ -1,7 +1,7 @@
 // Threads of the program: each one started runs, also one started the moment
 // another has ended (which winpthreads' std::thread under Wine sometimes
 // never runs), and a joinable one is waited for.
-#include "platform/processes.h"
+#include "platform/threads.h"
 
 #include <gtest/gtest.h>
 

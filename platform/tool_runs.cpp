@@ -1,9 +1,8 @@
-// The portable part of processes.h: the tool limits and the capture command line.
-#include "platform/processes.h"
+// The portable part of tool_runs.h: the tool limits and the command lines.
+#include "platform/tool_runs.h"
 
 #include <atomic>
 #include <cstring>
-#include <utility>
 
 #include "platform/codepage.h"
 
@@ -92,26 +91,6 @@ std::u16string programCommandLine(const std::string& program, const std::vector<
         appendArgument(line, unescapedToUtf16(argument));
     }
     return line;
-}
-
-JoinableThread::JoinableThread() = default;
-
-JoinableThread::JoinableThread(std::function<void()> body) {
-    start(std::move(body));
-}
-
-JoinableThread::~JoinableThread() {
-    join();
-}
-
-JoinableThread::JoinableThread(JoinableThread&& other) noexcept : native(std::move(other.native)) {}
-
-JoinableThread& JoinableThread::operator=(JoinableThread&& other) noexcept {
-    if (this != &other) {
-        join();
-        native = std::move(other.native);
-    }
-    return *this;
 }
 
 }  // namespace platform

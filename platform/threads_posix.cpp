@@ -1,6 +1,5 @@
-// Host build: threads are std::threads. Command lines, the shell and windows
-// are among the host stubs.
-#include "platform/processes.h"
+// Host build: threads are std::threads.
+#include "platform/threads.h"
 
 #include <system_error>
 #include <thread>

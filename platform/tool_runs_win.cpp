@@ -1,15 +1,16 @@
-#include "platform/processes.h"
+#include "platform/tool_runs.h"
 
 #include <windows.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/handle.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace {
@@ -116,32 +117,6 @@ bool awaitRun(HiddenRun& run, const std::string& commandLine, const std::string&
     }
 }
 
-DWORD WINAPI runBody(void* parameter) {
-    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(parameter));
-    try {
-        (*body)();
-    } catch (...) {
-        // Nothing may leave a thread's entry.
-    }
-    return 0;
-}
-
-UniqueHandle createThread(std::function<void()> body) {
-    auto* owned = new std::function<void()>(std::move(body));
-    UniqueHandle thread(CreateThread(nullptr, 0, runBody, owned, 0, nullptr));
-    if (!thread.valid()) delete owned;
-    return thread;
-}
-
-HWND toHwnd(WindowHandle window) {
-    return reinterpret_cast<HWND>(window);
-}
-
-BOOL CALLBACK visitWindow(HWND window, LPARAM param) {
-    auto& visit = *reinterpret_cast<const std::function<bool(WindowHandle)>*>(param);
-    return visit(reinterpret_cast<WindowHandle>(window)) ? TRUE : FALSE;
-}
-
 }  // namespace
 
 bool runHidden(const std::string& commandLine, const std::string& workingFolder, bool wait, int limitMs,
@@ -188,86 +163,6 @@ bool terminateProcessById(unsigned processId) {
     if (processId == 0) return false;
     UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
     return process.valid() && TerminateProcess(process.get(), 1) != 0;
-}
-
-struct JoinableThread::Native {
-    UniqueHandle thread;
-};
-
-bool startDetachedThread(std::function<void()> body) {
-    return createThread(std::move(body)).valid();
-}
-
-void JoinableThread::NativeDeleter::operator()(Native* native) const {
-    delete native;
-}
-
-bool JoinableThread::start(std::function<void()> body) {
-    if (joinable()) return false;
-    UniqueHandle thread = createThread(std::move(body));
-    if (!thread.valid()) return false;
-    native.reset(new Native{std::move(thread)});
-    return true;
-}
-
-bool JoinableThread::joinable() const {
-    return native && native->thread.valid();
-}
-
-void JoinableThread::join() {
-    if (!joinable()) return;
-    WaitForSingleObject(native->thread.get(), INFINITE);
-    native.reset();
-}
-
-bool enumTopWindows(const std::function<bool(WindowHandle)>& visit) {
-    return EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&visit)) != 0;
-}
-
-bool enumChildWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& visit) {
-    return EnumChildWindows(toHwnd(parent), visitWindow, reinterpret_cast<LPARAM>(&visit)) != 0;
-}
-
-bool isWindowVisible(WindowHandle window) {
-    return IsWindowVisible(toHwnd(window)) != 0;
-}
-
-std::string windowText(WindowHandle window, size_t maxUnits) {
-    std::vector<wchar_t> buffer(maxUnits + 1, L'\0');
-    int n = InternalGetWindowText(toHwnd(window), buffer.data(), static_cast<int>(buffer.size()));
-    return narrow(std::wstring_view(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0));
-}
-
-std::string windowClassName(WindowHandle window, size_t maxUnits) {
-    std::vector<wchar_t> buffer(maxUnits + 1, L'\0');
-    int n = GetClassNameW(toHwnd(window), buffer.data(), static_cast<int>(buffer.size()));
-    return narrow(std::wstring_view(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0));
-}
-
-unsigned windowThreadProcessId(WindowHandle window, unsigned& processId) {
-    DWORD pid = 0;
-    DWORD tid = GetWindowThreadProcessId(toHwnd(window), &pid);
-    processId = pid;
-    return tid;
-}
-
-WindowRect windowRect(WindowHandle window) {
-    RECT rc = {};
-    GetWindowRect(toHwnd(window), &rc);
-    return {rc.left, rc.top, rc.right, rc.bottom};
-}
-
-WindowHandle findWindowByClass(const std::string& className) {
-    return reinterpret_cast<WindowHandle>(FindWindowExW(nullptr, nullptr, widen(className).c_str(), nullptr));
-}
-
-std::string processModuleName(unsigned processId) {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
-    if (!snapshot.valid()) return {};
-    MODULEENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    if (!Module32FirstW(snapshot.get(), &entry)) return {};
-    return narrow(entry.szModule);
 }
 
 namespace {

@@ -1,11 +1,7 @@
-// Other programs and the program's own threads: hidden command lines and their
-// time limits, the shell's open, ending processes, threads, and the window
-// queries of the window search. Texts are GBK.
+// Other programs run as tools: hidden command lines and their time limits,
+// the shell's open, ending processes. Texts are GBK.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,68 +85,5 @@ std::string runProgramCapture(const std::string& program, const std::vector<std:
 bool shellOpen(const std::string& file, const std::string& parameters, const std::string& workingFolder);
 // False when there is no such process or it cannot be ended.
 bool terminateProcessById(unsigned processId);
-
-// Threads of the program. Under Wine, a std::thread (winpthreads) started
-// moments after another one ended sometimes never runs (about 4 in 1,000
-// short threads, measured); threads made with CreateThread always run. So the
-// Windows build starts its threads here, the host build with std::thread.
-
-// Runs body on a new thread that nobody waits for. False when no thread could
-// be made; body has not run then.
-bool startDetachedThread(std::function<void()> body);
-
-// A thread that its owner joins; the destructor joins one still running.
-class JoinableThread {
-public:
-    JoinableThread();
-    // Starts body at once, as std::thread does; not joinable when that failed.
-    explicit JoinableThread(std::function<void()> body);
-    ~JoinableThread();
-    JoinableThread(JoinableThread&& other) noexcept;
-    JoinableThread& operator=(JoinableThread&& other) noexcept;
-    JoinableThread(const JoinableThread&) = delete;
-    JoinableThread& operator=(const JoinableThread&) = delete;
-
-    // False when no thread could be made (or one is already owned).
-    bool start(std::function<void()> body);
-    bool joinable() const;
-    void join();
-
-    struct Native;
-    // Each build's Native is complete only in its own file.
-    struct NativeDeleter {
-        void operator()(Native* native) const;
-    };
-
-private:
-    std::unique_ptr<Native, NativeDeleter> native;
-};
-
-// Thin wrappers of the Win32 window queries that the window search uses. The
-// host build has no windows: every query finds nothing.
-
-using WindowHandle = std::intptr_t;
-
-struct WindowRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// EnumWindows / EnumChildWindows (all descendants); visit returns false to stop.
-// Return the enumeration function's result.
-bool enumTopWindows(const std::function<bool(WindowHandle)>& visit);
-bool enumChildWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& visit);
-
-bool isWindowVisible(WindowHandle window);
-// The window's own text, read without sending it a message, so that a search
-// never waits on the thread that owns the window.
-std::string windowText(WindowHandle window, size_t maxUnits);
-std::string windowClassName(WindowHandle window, size_t maxUnits);
-// Thread id; processId receives the owning process (0 when not a window).
-unsigned windowThreadProcessId(WindowHandle window, unsigned& processId);
-WindowRect windowRect(WindowHandle window);
-// FindWindowEx without parent, child or title; 0 when none.
-WindowHandle findWindowByClass(const std::string& className);
-// File name of the process's main module; "" on failure.
-std::string processModuleName(unsigned processId);
 
 }  // namespace platform
