@@ -65,7 +65,7 @@ bool closeMemuInstance(const ProductSnapshot& state, const std::string& name) {
 }
 
 DeviceAddress memuProbeAddress(const std::string& name) {
-    return {readMemuAdbPort(name)};
+    return {readMemuAdbPort(name), false, ""};
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ bool closeNoxInstance(const ProductSnapshot& state, const std::string& name) {
 
 DeviceAddress noxProbeAddress(const std::string& name) {
     std::string id = name;
-    return {readNoxAdbPort(id)};
+    return {readNoxAdbPort(id), false, ""};
 }
 
 }  // namespace

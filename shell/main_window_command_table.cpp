@@ -25,6 +25,18 @@ struct CommandRow {
     void (*run)(MainWindow& window);
 };
 
+// A row whose id another row or a product item has would never run.
+template <size_t N>
+constexpr bool idsDistinct(const CommandRow (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (productRowOfCommand(rows[i].id)) return false;
+        for (size_t j = i + 1; j < N; ++j) {
+            if (rows[i].id == rows[j].id) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void MainWindow::onCommand(int id) {
@@ -59,6 +71,7 @@ void MainWindow::onCommand(int id) {
         {kCmdAbout, [](MainWindow& w) { onAboutMenu(w.window); }},
         {kCmdJoinUs, [](MainWindow& w) { onJoinUsMenu(w.window); }},
     };
+    static_assert(idsDistinct(kCommands), "each command needs an id of its own");
     if (const std::optional<size_t> row = productRowOfCommand(id)) {
         onProductMenu(*row);
         return;
