@@ -127,7 +127,7 @@ void parseRequestBlock(ArgBlock& block, HttpConnection& connection, const std::s
     const std::string data = unpackBytes(block, kRequestData, length);
     std::string header = data;
     std::string body;
-    // A chunk without the blank line is all header: a request cut short still has its request line.
+    // Without the blank line it is all header: a request cut short still has its request line.
     std::size_t end = data.find("\r\n\r\n");
     if (end != std::string::npos) {
         header = data.substr(0, end);
