@@ -8,16 +8,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
-
-failures=0
-cleanup() {
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
-}
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+gui_test_start "$1"
 
 wm_close=16
 expected_file="$here/expected_about_windows.txt"

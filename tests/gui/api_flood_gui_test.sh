@@ -7,26 +7,19 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 flood=1000
 max_latency=1.0     # seconds for the answer during the flood
 max_extra_threads=16  # threads the flood may add; one per connection would be hundreds
 idle_close_limit=60   # seconds after the flood opened by which the server has let it go
-failures=0
 flood_pid=""
 work=""
 
-cleanup() {
+gui_cleanup_first() {
   [ -n "$work" ] && touch "$work/stop"
   [ -n "$flood_pid" ] && wait "$flood_pid" 2>/dev/null
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The flood's sockets, the program's under Wine and wineserver's all count against this.
 hard=$(ulimit -Hn)

@@ -6,19 +6,9 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
-
-failures=0
-
-cleanup() {
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
-}
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
+gui_test_start "$1"
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # expect_body TARGET EXPECTED_UTF8: the reply body, byte for byte, in GBK.
 expect_body() {

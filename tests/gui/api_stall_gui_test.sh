@@ -19,30 +19,26 @@ fi
 ip link set lo up && ip link set lo mtu 1500 || { echo "could not set up the loopback device"; exit 1; }
 
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 peers=300
 max_latency=1.0       # seconds for each answer while the peers are held
 max_extra_threads=64  # threads the stalled peers may add; one per peer would be 300
 give_up_limit=90      # seconds after the peers asked by which their replies are given up
-failures=0
 peers_pid=""
 run="$gui_build/tests/gui/api_stall"
 work="$run/peers"
 prefix="$run/wineprefix"
 
-cleanup() {
+gui_cleanup_first() {
   [ -d "$work" ] && touch "$work/stop"
   [ -n "$peers_pid" ] && wait "$peers_pid" 2>/dev/null
-  gui_stop_program || failures=$((failures + 1))
+}
+gui_cleanup_last() {
   WINEPREFIX="$prefix" wineserver -k 2>/dev/null
   WINEPREFIX="$prefix" wineserver -w 2>/dev/null
   rm -rf "$prefix"
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 rm -rf "$run"
 mkdir -p "$work"

@@ -15,20 +15,13 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 hang_file=""
-cleanup() {
+gui_cleanup_first() {
   [ -n "$hang_file" ] && rm -f "$hang_file"
   gui_end_lab_instances
-  gui_stop_program || failures=$((failures + 1))
-  gui_stop_devsim
-  gui_restore_settings
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 window="批量安装APK"
 closing="安装中，请勿关闭窗口"

@@ -8,20 +8,11 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 count=50
-failures=0
-cleanup() {
-  gui_end_lab_instances
-  gui_stop_program || failures=$((failures + 1))
-  gui_stop_devsim
-  gui_restore_settings
-  gui_lab_setup || failures=$((failures + 1))
-}
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+gui_cleanup_first() { gui_end_lab_instances; }
+gui_cleanup_last() { gui_lab_setup || failures=$((failures + 1)); }
 now_ms() { date +%s%3N; }
 
 gui_lab_setup --ld 3 --memu 3 --nox "$count" || { failures=1; exit 1; }

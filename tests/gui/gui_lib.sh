@@ -18,6 +18,34 @@ gui_init() {
   export WINEPREFIX="$gui_build/wineprefix"
 }
 
+# gui_test_start BUILD_DIR: gui_init, then what every test script shares: a
+# count of failures, fail MESSAGE, and traps that clean up on the way out and
+# end with 1 when anything failed, else with the script's own exit code. The
+# cleanup stops the program and the device simulator and puts the settings
+# back; a script adds its own steps by defining gui_cleanup_first (run before
+# the program is stopped) and gui_cleanup_last (after).
+gui_test_start() {
+  gui_init "$1"
+  failures=0
+  trap 'gui_test_exit $?' EXIT
+  trap 'failures=$((failures + 1)); exit 1' INT TERM
+}
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+gui_cleanup_first() { :; }
+gui_cleanup_last() { :; }
+
+gui_test_exit() {
+  local status=$1
+  gui_cleanup_first
+  gui_stop_program || failures=$((failures + 1))
+  gui_stop_devsim
+  gui_restore_settings
+  gui_cleanup_last
+  [ "$failures" -eq 0 ] || status=1
+  exit "$status"
+}
+
 # What every GUI test looks for: the main window's caption and the API.
 caption="澜拓群控模拟器 - 3.12"
 api=http://127.0.0.1:8088

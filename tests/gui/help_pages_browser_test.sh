@@ -6,21 +6,12 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 shots="$gui_build/screenshots"
-failures=0
 profile=""
 
-cleanup() {
-  gui_stop_program || failures=$((failures + 1))
-  [ -n "$profile" ] && rm -rf "$profile"
-  gui_restore_settings
-}
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+gui_cleanup_last() { [ -n "$profile" ] && rm -rf "$profile"; }
 
 browser=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$browser" ] || { echo "chromium is not on PATH (scripts/install-deps.sh installs it)"; exit 1; }

@@ -6,19 +6,11 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 player_pid=""
 
-cleanup() {
-  [ -n "$player_pid" ] && kill -- "-$player_pid" 2>/dev/null
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
-}
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+gui_cleanup_first() { [ -n "$player_pid" ] && kill -- "-$player_pid" 2>/dev/null; }
 
 gui_prepare_run instance_list $'[mnq]\r\nmnqDefault=ld\r\n'
 gui_start_program "$gui_run/mnqctl.exe" "$gui_run/mnqctl.log"

@@ -7,34 +7,20 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 expected_file="$here/expected_main_window.txt"
-run="$gui_build/tests/gui/main_window"
-settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/brelon/config/mnq.config"
-saved_settings="$run.saved-mnq.config"
 
 if [ ! -f "$gui_build/mnqctl.exe" ]; then
   echo "missing $gui_build/mnqctl.exe: build the mnqctl target" >&2
   exit 1
 fi
 
-cleanup() {
-  gui_stop_program || status=1
-  rm -f "$settings"
-  [ -f "$saved_settings" ] && mv "$saved_settings" "$settings"
-}
-status=1
-trap 'cleanup; exit $status' EXIT
-trap 'exit 1' INT TERM
-
 # The program folder decides the boot-script menu (its "adbscript" folder), so
-# the program runs from a folder of this test's own.
-rm -rf "$run"
-mkdir -p "$run"
-cp "$gui_build/mnqctl.exe" "$run/"
-# The check marks at start-up follow the stored settings: start from none.
-[ -f "$settings" ] && mv "$settings" "$saved_settings"
+# the program runs from a folder of this test's own. The check marks at
+# start-up follow the stored settings: start from none.
+gui_prepare_run main_window ""
+run=$gui_run
 
 gui_start_program "$run/mnqctl.exe" "$run/mnqctl.log"
 gui_wait_window "$caption" 90 || exit 1
@@ -58,8 +44,8 @@ gui_screenshot "$gui_build/screenshots/main_window.png" ||
 
 if [ "$actual" = "$expected" ]; then
   echo "main window matches $(basename "$expected_file") after $SECONDS s"
-  status=0
 else
+  failures=1
   echo "main window differs from $(basename "$expected_file") (- expected, + seen):"
   diff -u --label expected --label seen <(printf '%s\n' "$expected") <(printf '%s\n' "$actual")
   gui_program_alive || echo "(the program is no longer running; its log: $run/mnqctl.log)"

@@ -8,24 +8,18 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 count=100
 limit_ms=60000  # a ping that waits this long counts as no answer
 slowest_allowed=2000
-failures=0
 pinger=""
 stop_file=""
-cleanup() {
+gui_cleanup_first() {
   [ -n "$stop_file" ] && rm -f "$stop_file"
   [ -n "$pinger" ] && wait "$pinger"
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
-  gui_lab_setup || failures=$((failures + 1))
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+gui_cleanup_last() { gui_lab_setup || failures=$((failures + 1)); }
 
 # The product items' command ids (shell/command_ids.h). Posted by id, as a
 # menu read would itself wait for a window that does not answer.

@@ -11,21 +11,15 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 relay_pid=""
 full_pid=""
-cleanup() {
+gui_cleanup_first() {
   exec 7>&- 8<&- 2>/dev/null
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
   [ -n "$full_pid" ] && kill "$full_pid" 2>/dev/null
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 window="配置映射服务器"
 id_address=101

@@ -7,7 +7,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 release=$2
 objdump=x86_64-w64-mingw32-objdump
 
@@ -15,15 +15,6 @@ if [ ! -f "$release/mnqctl.exe" ]; then
   echo "no $release/mnqctl.exe: cmake --preset release && cmake --build --preset release"
   exit 77
 fi
-
-failures=0
-cleanup() {
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
-}
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 sections=$("$objdump" -h "$release/mnqctl.exe")
 grep -q '\.debug_' <<<"$sections" && fail "mnqctl.exe still holds debug sections"

@@ -8,22 +8,15 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 task_file=""
-cleanup() {
-  gui_end_lab_instances
-  gui_stop_program || failures=$((failures + 1))
-  gui_stop_devsim
-  gui_restore_settings
+gui_cleanup_first() { gui_end_lab_instances; }
+gui_cleanup_last() {
   [ -n "$task_file" ] && rm -f "$task_file"
   # Back to the lab that the other tests expect.
   gui_lab_setup || failures=$((failures + 1))
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 gui_lab_setup --ld 3 --memu 4 --nox 3 || { failures=1; exit 1; }
 gui_prepare_run run_plan ""

@@ -6,24 +6,18 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 extra=""
 task_file=""
 saved_task=""
-cleanup() {
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
+gui_cleanup_last() {
   [ -n "$extra" ] && rm -rf "$extra"
   if [ -n "$task_file" ]; then
     rm -f "$task_file"
     [ -f "$saved_task" ] && mv "$saved_task" "$task_file"
   fi
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cmd_bind_instances=1006
 plan="运行计划"

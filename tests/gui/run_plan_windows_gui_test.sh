@@ -10,24 +10,18 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 task_file=""
 other_task_file=""
-cleanup() {
-  gui_end_lab_instances
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
+gui_cleanup_first() { gui_end_lab_instances; }
+gui_cleanup_last() {
   [ -n "$task_file" ] && rm -f "$task_file"
   if [ -n "$other_task_file" ]; then
     rm -f "$other_task_file"
     [ -f "$gui_run/saved-leidian.task.ini" ] && mv "$gui_run/saved-leidian.task.ini" "$other_task_file"
   fi
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Ids of the program (shell/command_ids.h, automation/run_plan_window.cpp).
 cmd_bind_instances=1006

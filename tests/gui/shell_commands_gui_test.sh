@@ -12,20 +12,13 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 hang_file=""
-cleanup() {
+gui_cleanup_first() {
   [ -n "$hang_file" ] && rm -f "$hang_file"
   gui_end_lab_instances
-  gui_stop_program || failures=$((failures + 1))
-  gui_stop_devsim
-  gui_restore_settings
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Ids and messages of the program (shell/command_ids.h, shell/main_window.h).
 cmd_check_selected=1021

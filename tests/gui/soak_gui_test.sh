@@ -10,21 +10,12 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 minutes=${2:-10}
 
 count=30
-failures=0
-cleanup() {
-  gui_end_lab_instances
-  gui_stop_program || failures=$((failures + 1))
-  gui_stop_devsim
-  gui_restore_settings
-  gui_lab_setup || failures=$((failures + 1))
-}
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+gui_cleanup_first() { gui_end_lab_instances; }
+gui_cleanup_last() { gui_lab_setup || failures=$((failures + 1)); }
 call() { curl -s --max-time 30 -o /dev/null "$api$1" || fail "no answer to $1"; }
 
 gui_lab_setup --ld 3 --memu "$count" --nox 3 || { failures=1; exit 1; }

@@ -11,10 +11,9 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 limit=30    # seconds: platform::kCommandLimitMs, how long the hung listing holds the first cycle
-failures=0
 hang_file=""
 listener_pid=""
 # The program runs the MEmu tool through cmd, in process groups of their own:
@@ -23,17 +22,14 @@ end_hung_tools() {
   timeout -k 5 60 "$gui_wine" taskkill /F /IM MEmuManage.exe </dev/null >/dev/null 2>&1
   return 0
 }
-cleanup() {
+gui_cleanup_first() {
   [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null
   [ -n "$hang_file" ] && : >"$hang_file"
-  gui_stop_program || failures=$((failures + 1))
+}
+gui_cleanup_last() {
   end_hung_tools
   [ -n "$hang_file" ] && rm -f "$hang_file"
-  gui_restore_settings
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # checked_items: the paths of the checked menu items, one per line, sorted.
 checked_items() {

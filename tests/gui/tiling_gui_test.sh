@@ -9,19 +9,13 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
-failures=0
 lookalike_pgid=""
-cleanup() {
+gui_cleanup_first() {
   [ -n "$lookalike_pgid" ] && kill -KILL -- "-$lookalike_pgid" 2>/dev/null
   gui_end_lab_instances
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 memu_titles=(逍遥多开0 memubox1 逍遥多开2)
 lookalike="Qt lookalike"

@@ -8,23 +8,17 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gui_lib.sh"
-gui_init "$1"
+gui_test_start "$1"
 
 limit=30    # seconds: platform::kCommandLimitMs
 margin=10
-failures=0
 hang_file=""
 curl_pid=""
 
-cleanup() {
+gui_cleanup_first() {
   [ -n "$curl_pid" ] && kill "$curl_pid" 2>/dev/null
   [ -n "$hang_file" ] && rm -f "$hang_file"
-  gui_stop_program || failures=$((failures + 1))
-  gui_restore_settings
 }
-trap 'cleanup; [ "$failures" -eq 0 ]; exit $?' EXIT
-trap 'failures=$((failures + 1)); exit 1' INT TERM
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 gui_prepare_run tool_hang $'[mnq]\r\nmnqDefault=xy\r\n'
 hang_file="$gui_run/hang.txt"
