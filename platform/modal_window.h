@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/handle.h"
+#include "platform/window_procedure.h"
 
 namespace platform {
 
@@ -92,8 +93,9 @@ protected:
     }
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Window>
+    friend LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM) noexcept;
+    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window = nullptr;
     HWND ownerWindow = nullptr;
