@@ -49,7 +49,8 @@ public:
             return std::nullopt;
         }
     }
-    // The window's UI thread, on the attached message.
+    // The window's UI thread, on the attached message. Runs every call due;
+    // the first exception one of them threw leaves from here after the last.
     void runPending();
 
 private:
