@@ -60,7 +60,7 @@ private:
     std::vector<std::function<void()>> queue;  // guarded by lock
 };
 
-// The message on which a modal window runs its posted calls.
+// The message on which our windows (the tool windows, the main window) run their posted calls.
 constexpr UINT kMsgRunPostedCalls = WM_APP + 100;
 
 class ModalWindow {
