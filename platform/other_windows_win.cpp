@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <exception>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -15,19 +16,38 @@ HWND toHwnd(WindowHandle window) {
     return reinterpret_cast<HWND>(window);
 }
 
+struct WindowVisit {
+    const std::function<bool(WindowHandle)>& visit;
+    std::exception_ptr fault;
+};
+
 BOOL CALLBACK visitWindow(HWND window, LPARAM param) {
-    auto& visit = *reinterpret_cast<const std::function<bool(WindowHandle)>*>(param);
-    return visit(reinterpret_cast<WindowHandle>(window)) ? TRUE : FALSE;
+    auto& each = *reinterpret_cast<WindowVisit*>(param);
+    // A throw must not unwind through the enumeration: it ends it, and the
+    // caller gets the exception once the system has returned.
+    try {
+        return each.visit(reinterpret_cast<WindowHandle>(window)) ? TRUE : FALSE;
+    } catch (...) {
+        each.fault = std::current_exception();
+        return FALSE;
+    }
+}
+
+bool finishVisit(BOOL completed, const WindowVisit& each) {
+    if (each.fault) std::rethrow_exception(each.fault);
+    return completed != 0;
 }
 
 }  // namespace
 
 bool enumTopWindows(const std::function<bool(WindowHandle)>& visit) {
-    return EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&visit)) != 0;
+    WindowVisit each{visit, nullptr};
+    return finishVisit(EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&each)), each);
 }
 
 bool enumChildWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& visit) {
-    return EnumChildWindows(toHwnd(parent), visitWindow, reinterpret_cast<LPARAM>(&visit)) != 0;
+    WindowVisit each{visit, nullptr};
+    return finishVisit(EnumChildWindows(toHwnd(parent), visitWindow, reinterpret_cast<LPARAM>(&each)), each);
 }
 
 bool isWindowVisible(WindowHandle window) {

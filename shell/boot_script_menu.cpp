@@ -54,11 +54,11 @@ void rebuildBootScriptMenu(HWND mainWindow) {
     DrawMenuBar(mainWindow);
 }
 
-void buildBootScriptMenu(HWND mainWindow) {
+void buildBootScriptMenu(HWND mainWindow, const std::function<void()>& postRebuild) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (GetWindowThreadProcessId(mainWindow, nullptr) == GetCurrentThreadId()) {
         rebuildBootScriptMenu(mainWindow);
-    } else {
-        PostMessageW(mainWindow, kMsgRebuildBootScriptMenu, 0, 0);
+    } else if (postRebuild) {
+        postRebuild();
     }
 }

@@ -4,14 +4,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
-// Posted to the main window by a rebuild requested from another thread.
-constexpr UINT kMsgRebuildBootScriptMenu = WM_APP + 10;
-
-// Waits 50 ms, then rebuilds: at once on the window's own thread, otherwise by
-// posting kMsgRebuildBootScriptMenu to it.
-void buildBootScriptMenu(HWND mainWindow);
+// Waits 50 ms, then rebuilds: at once on the window's own thread, otherwise
+// through postRebuild, which has the window's UI thread rebuild it.
+void buildBootScriptMenu(HWND mainWindow, const std::function<void()>& postRebuild);
 // The rebuild itself; UI thread only.
 void rebuildBootScriptMenu(HWND mainWindow);
 

@@ -26,6 +26,7 @@ HICON loadIcon(HINSTANCE instance, int id, int size) {
 }  // namespace
 
 MainWindow::~MainWindow() {
+    calls.detach();
     if (window) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
@@ -35,7 +36,7 @@ bool MainWindow::create(HINSTANCE instance) {
 
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = windowProc;
+    wc.lpfnWndProc = platform::windowProcedure<MainWindow>;
     wc.hInstance = instance;
     wc.hIcon = bigIcon.get();
     wc.hIconSm = smallIcon.get();
@@ -141,17 +142,26 @@ void MainWindow::requestMenuCheck(int commandId, bool checked) {
 }
 
 void MainWindow::requestInstanceSync() {
-    // One pending message is enough: the sync reads the rows as they are then.
-    if (!syncPosted.exchange(true)) PostMessageW(window, kMsgInstancesChanged, 0, 0);
+    // One pending call is enough: the sync reads the rows as they are then.
+    if (syncPosted.exchange(true)) return;
+    const bool posted = calls.post([this] {
+        syncPosted = false;
+        listView.sync(instanceList().snapshot());
+    });
+    // Dropped: the next change must post again.
+    if (!posted) syncPosted = false;
 }
 
 void MainWindow::requestBindCaption(const std::string& caption) {
-    {
-        std::lock_guard<std::mutex> guard(captionLock);
-        if (pendingBindCaption == caption) return;
-        pendingBindCaption = caption;
-    }
-    PostMessageW(window, kMsgBindCaption, 0, 0);
+    std::lock_guard<std::mutex> guard(captionLock);
+    if (pendingBindCaption == caption && !captionDropped) return;
+    pendingBindCaption = caption;
+    // Dropped: the next request posts again, for the same caption too.
+    captionDropped = !calls.post([this] { applyBindCaption(); });
+}
+
+void MainWindow::requestBootScriptMenu() {
+    calls.post([this] { rebuildBootScriptMenu(window); });
 }
 
 void MainWindow::applyBindCaption() {
@@ -169,7 +179,7 @@ void MainWindow::applyBindCaption() {
 }
 
 void MainWindow::requestStatusText(int pane, const std::string& text, const std::string& planMode) {
-    if (statusTexts.put(pane, text, planMode)) PostMessageW(window, kMsgStatusText, 0, 0);
+    if (statusTexts.put(pane, text, planMode) && !calls.post([this] { applyStatusTexts(); })) statusTexts.postFailed();
 }
 
 void MainWindow::applyStatusTexts() {
@@ -199,38 +209,21 @@ void MainWindow::onCloseRequest() {
     ShowWindow(window, closeToTrayShowCommand(trayIcon));
 }
 
-LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->handleMessage(message, wParam, lParam);
-}
-
-LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCCREATE:
+            window = hwnd;
+            calls.attach(window, platform::kMsgRunPostedCalls);
+            break;
         case WM_CREATE:
             createControls();
             onMainWindowCreated(*this);
             return 0;
-        case kMsgInstancesChanged:
-            syncPosted = false;
-            listView.sync(instanceList().snapshot());
+        case platform::kMsgRunPostedCalls:
+            calls.runPending();
             return 0;
         case kMsgSetMenuCheck:
             setMenuChecked(static_cast<int>(wParam), lParam != 0);
-            return 0;
-        case kMsgBindCaption:
-            applyBindCaption();
-            return 0;
-        case kMsgStatusText:
-            applyStatusTexts();
-            return 0;
-        case kMsgRebuildBootScriptMenu:
-            rebuildBootScriptMenu(window);
             return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -262,6 +255,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             onCloseRequest();
             return 0;
         case WM_DESTROY:
+            calls.detach();
             PostQuitMessage(0);
             return 0;
         default:

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "platform/handle.h"
+#include "ui/posted_calls.h"
+#include "ui/window_procedure.h"
 #include "shell/instance_list_view.h"
 #include "shell/status_texts.h"
 #include "shell/tray_icon.h"
 
-// Messages that other threads send or post to the main window.
-constexpr UINT kMsgInstancesChanged = WM_APP + 1;  // posted: mirror the instance list
-constexpr UINT kMsgSetMenuCheck = WM_APP + 2;      // sent: wParam command id, lParam checked
-constexpr UINT kMsgBindCaption = WM_APP + 3;       // posted: apply the pending caption
-constexpr UINT kMsgStatusText = WM_APP + 4;        // posted: apply the pending status texts
-constexpr UINT kMsgTrayIcon = WM_APP + 5;          // the notification icon's events, lParam the mouse message
+// The main window's own messages; everything else that other threads hand to
+// it goes through its posted calls.
+constexpr UINT kMsgSetMenuCheck = WM_APP + 2;  // sent: wParam command id, lParam checked
+constexpr UINT kMsgTrayIcon = WM_APP + 5;      // the notification icon's events, lParam the mouse message
 
 class MainWindow {
 public:
@@ -45,18 +45,21 @@ public:
     void showTrayIcon();
 
     // Safe from any thread. A check mark is set when the call returns; the
-    // list and the caption follow at the UI thread's next turn.
+    // list, the caption and the boot-script popup follow at the UI thread's
+    // next turn.
     void requestMenuCheck(int commandId, bool checked);
     void requestInstanceSync();
     void requestBindCaption(const std::string& caption);
+    void requestBootScriptMenu();
     // The last text requested for a pane wins; a caller never waits for the
     // UI thread. A text made for a plan mode ("taskType") is dropped when
     // that is no longer the mode by the time it would be shown.
     void requestStatusText(int pane, const std::string& text, const std::string& planMode = {});
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Window>
+    friend LRESULT CALLBACK platform::windowProcedure(HWND, UINT, WPARAM, LPARAM) noexcept;
+    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void onCommand(int id);
     void applyBindCaption();
@@ -77,8 +80,11 @@ private:
     InstanceListView listView;
     TrayIcon trayIcon;
     UINT taskbarCreated = 0;  // the shell's "TaskbarCreated" message; 0: none
+    // How other threads reach the UI thread; calls posted once the window is gone are dropped.
+    platform::PostedCalls calls;
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;
     std::string pendingBindCaption;  // guarded by captionLock
+    bool captionDropped = false;     // guarded by captionLock
     PendingStatusTexts statusTexts;
 };

@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // Installs mainWindowProc, keeping the previous procedure in prevMainWndProc.
-void hookMainWindowProc(HWND window);
+// The popup rebuilds that it starts reach the UI thread through postRebuild.
+void hookMainWindowProc(HWND window, std::function<void()> postRebuild);
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void saveBootScriptChoice(const std::string& name);

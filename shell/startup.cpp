@@ -100,6 +100,7 @@ void onMainWindowCreated(MainWindow& window) {
     startHttpServer(8088, handleHttpRequest, "");  // a port in use leaves the API off, silently
     platform::startDetachedThread([] { monitorInstanceList(0); });
     platform::startDetachedThread(processBootQueue);
-    buildBootScriptMenu(window.handle());
-    hookMainWindowProc(window.handle());
+    const auto postRebuild = [&window] { window.requestBootScriptMenu(); };
+    buildBootScriptMenu(window.handle(), postRebuild);
+    hookMainWindowProc(window.handle(), postRebuild);
 }

@@ -2,15 +2,22 @@
 
 bool PendingStatusTexts::put(int pane, const std::string& text, const std::string& planMode) {
     std::lock_guard<std::mutex> guard(lock);
+    bool found = false;
     for (Text& pending : texts) {
         if (pending.pane == pane) {
             pending.text = text;
             pending.planMode = planMode;
-            return false;
+            found = true;
+            break;
         }
     }
-    texts.push_back({pane, text, planMode});
-    return texts.size() == 1;
+    if (!found) texts.push_back({pane, text, planMode});
+    return !std::exchange(asked, true);
+}
+
+void PendingStatusTexts::postFailed() {
+    std::lock_guard<std::mutex> guard(lock);
+    asked = false;
 }
 
 std::vector<std::pair<int, std::string>> PendingStatusTexts::take(const std::function<std::string()>& currentPlanMode) {
@@ -18,6 +25,7 @@ std::vector<std::pair<int, std::string>> PendingStatusTexts::take(const std::fun
     {
         std::lock_guard<std::mutex> guard(lock);
         taken.swap(texts);
+        asked = false;
     }
     std::vector<std::pair<int, std::string>> shown;
     bool modeRead = false;

@@ -13,9 +13,12 @@
 
 class PendingStatusTexts {
 public:
-    // planMode "" for a text that holds in every mode. True when no text was
-    // waiting before: the caller then asks the UI thread to take them.
+    // planMode "" for a text that holds in every mode. True when the UI thread
+    // has not been asked yet: the caller then asks it to take them.
     bool put(int pane, const std::string& text, const std::string& planMode = {});
+    // The ask that put called for could not be made: the texts wait on, and
+    // the next put asks again.
+    void postFailed();
     // Each pane's last text, without those made for another mode than the one
     // currentPlanMode gives (read once, and only when a text needs it).
     std::vector<std::pair<int, std::string>> take(const std::function<std::string()>& currentPlanMode);
@@ -28,4 +31,5 @@ private:
     };
     std::mutex lock;
     std::vector<Text> texts;  // guarded by lock
+    bool asked = false;       // guarded by lock: the UI thread will take them
 };

@@ -44,26 +44,45 @@ public:
     HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
         *effect = chosenEffect(*effect);
         hasFiles = false;
-        FORMATETC format = fileFormat();
-        STGMEDIUM medium = {};
-        if (*effect == DROPEFFECT_NONE || !data || data->GetData(&format, &medium) != S_OK) return S_OK;
-        std::vector<std::wstring> paths;
-        if (auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal))) {
-            const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-            for (UINT i = 0; i < count; ++i) {
-                std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-                path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-                paths.push_back(std::move(path));
-            }
-            GlobalUnlock(medium.hGlobal);
+        // Nothing may unwind into OLE's drag loop, which runs in the source's
+        // DoDragDrop, maybe in another process.
+        try {
+            if (*effect == DROPEFFECT_NONE || !data) return S_OK;
+            std::vector<std::wstring> paths = droppedPaths(*data);
+            if (!paths.empty() && onDrop) onDrop(paths);
+            return S_OK;
+        } catch (...) {
+            *effect = DROPEFFECT_NONE;
+            return E_UNEXPECTED;
         }
-        ReleaseStgMedium(&medium);
-        if (!paths.empty() && onDrop) onDrop(paths);
-        return S_OK;
     }
 
 private:
     static FORMATETC fileFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+    static std::vector<std::wstring> droppedPaths(IDataObject& data) {
+        FORMATETC format = fileFormat();
+        STGMEDIUM medium = {};
+        if (data.GetData(&format, &medium) != S_OK) return {};
+        // Released however the reading ends.
+        struct Medium {
+            STGMEDIUM& held;
+            ~Medium() { ReleaseStgMedium(&held); }
+        } release{medium};
+        auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
+        if (!drop) return {};
+        struct Lock {
+            HGLOBAL memory;
+            ~Lock() { GlobalUnlock(memory); }
+        } unlock{medium.hGlobal};
+        std::vector<std::wstring> paths;
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+            paths.push_back(std::move(path));
+        }
+        return paths;
+    }
     // Files are copied from, never moved: a source that offers copy gets copy.
     DWORD chosenEffect(DWORD allowed) const {
         if (!hasFiles) return DROPEFFECT_NONE;

@@ -9,11 +9,9 @@
 
 #include "platform/handle.h"
 #include "ui/posted_calls.h"
+#include "ui/window_procedure.h"
 
 namespace platform {
-
-// The message on which a modal window runs its posted calls.
-constexpr UINT kMsgRunPostedCalls = WM_APP + 100;
 
 class ModalWindow {
 public:
@@ -46,8 +44,9 @@ protected:
     }
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Window>
+    friend LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM) noexcept;
+    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window = nullptr;
     HWND ownerWindow = nullptr;

@@ -20,7 +20,7 @@ void ModalWindow::run(HWND owner, const char* caption, int width, int height) {
     static const bool registered = [] {
         WNDCLASSEXW wc = {};
         wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = windowProc;
+        wc.lpfnWndProc = windowProcedure<ModalWindow>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -65,19 +65,11 @@ void ModalWindow::close() {
     if (window) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
-LRESULT CALLBACK ModalWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<ModalWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<ModalWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || !self->window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->handleMessage(message, wParam, lParam);
-}
-
-LRESULT ModalWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ModalWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCCREATE:
+            window = hwnd;
+            break;
         case kMsgRunPostedCalls:
             calls->runPending();
             return 0;

@@ -12,6 +12,9 @@
 
 namespace platform {
 
+// The message on which our windows (the tool windows, the main window) run their posted calls.
+constexpr UINT kMsgRunPostedCalls = WM_APP + 100;
+
 // How long a worker waits for the window to answer a question before it
 // takes the window for gone: a UI thread that long stuck will not answer.
 constexpr int kUiAnswerLimitMs = 30 * 1000;
@@ -43,7 +46,8 @@ public:
             return std::nullopt;
         }
     }
-    // The window's UI thread, on the attached message.
+    // The window's UI thread, on the attached message. Runs every call due;
+    // the first exception one of them threw leaves from here after the last.
     void runPending();
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/posted_calls.h"
 
+#include <exception>
 #include <utility>
 
 namespace platform {
@@ -38,7 +39,17 @@ void PostedCalls::runPending() {
         std::lock_guard<std::mutex> guard(lock);
         due.swap(queue);
     }
-    for (auto& call : due) call();
+    // Each call runs, even past one that throws: a call that never runs may
+    // leave its sender waiting for it for good. The first throw goes on.
+    std::exception_ptr fault;
+    for (auto& call : due) {
+        try {
+            call();
+        } catch (...) {
+            if (!fault) fault = std::current_exception();
+        }
+    }
+    if (fault) std::rethrow_exception(fault);
 }
 
 }  // namespace platform

@@ -16,6 +16,10 @@
 
 namespace {
 
+// What the main window does with a rebuild asked from another thread, done
+// here by the test's own message loop.
+constexpr UINT kMsgRebuild = WM_APP + 10;
+
 std::string itemText(HMENU menu, int position) {
     wchar_t text[128] = {};
     GetMenuStringW(menu, static_cast<UINT>(position), text, 128, MF_BYPOSITION);
@@ -86,7 +90,7 @@ TEST_F(BootScriptMenu, CheckIsCaseSensitiveAndRebuildsLeaveOnePopup) {
 
 TEST_F(BootScriptMenu, WindowProcedureSavesOnlyPopupIds) {
     rebuildBootScriptMenu(window);
-    hookMainWindowProc(window);
+    hookMainWindowProc(window, [target = window] { PostMessageW(target, kMsgRebuild, 0, 0); });
     writeSetting("autoAdb", "none");
     for (WPARAM id : {WPARAM(0), WPARAM(100), WPARAM(5), WPARAM(1012), MAKEWPARAM(2, 1)}) {
         SendMessageW(window, WM_COMMAND, id, 0);
@@ -94,13 +98,12 @@ TEST_F(BootScriptMenu, WindowProcedureSavesOnlyPopupIds) {
     }
     SendMessageW(window, WM_COMMAND, 3, 0);
     EXPECT_EQ(readSetting("autoAdb"), bootScriptNames().nameForId(3).value());
-    // Every command asks for a rebuild, which arrives as a posted message (the
-    // main window handles it as done here).
+    // Every command asks for a rebuild, which comes back to this thread.
     MSG msg;
     int rebuilds = 0;
     for (int i = 0; i < 100 && rebuilds < 6; ++i) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == kMsgRebuildBootScriptMenu) {
+            if (msg.message == kMsgRebuild) {
                 rebuildBootScriptMenu(msg.hwnd);
                 ++rebuilds;
             }

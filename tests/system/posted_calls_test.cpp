@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -50,6 +51,23 @@ TEST(PostedCalls, APostThatCannotReachTheWindowIsDroppedAndItsWaiterToldAtOnce) 
     // The next post is tried afresh, not taken for one already under way.
     EXPECT_FALSE(calls.post([token] {}));
     EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST(PostedCalls, ACallThatThrowsLeavesTheOthersOfItsBatchToRun) {
+    HWND window = messageWindow();
+    ASSERT_NE(window, nullptr);
+    platform::PostedCalls calls;
+    calls.attach(window, platform::kMsgRunPostedCalls);
+    int ran = 0;
+    ASSERT_TRUE(calls.post([&ran] {
+        ++ran;
+        throw std::runtime_error("first");
+    }));
+    ASSERT_TRUE(calls.post([&ran] { ++ran; }));
+    EXPECT_THROW(calls.runPending(), std::runtime_error);
+    EXPECT_EQ(ran, 2) << "a later call of the batch was dropped unrun";
+    calls.detach();
+    DestroyWindow(window);
 }
 
 TEST(PostedCalls, AnAnswerComesFromTheWindowsThreadWithinTheLimit) {

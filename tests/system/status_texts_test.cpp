@@ -31,6 +31,18 @@ TEST(StatusTexts, EachPaneShowsItsLastText) {
     EXPECT_EQ(modeReads, 1) << "a text for every mode reads no mode";
 }
 
+// The UI thread could not be asked (its queue full, say): nothing may stay
+// waiting for an ask that will never come.
+TEST(StatusTexts, AFailedAskIsMadeAgainByTheNextText) {
+    PendingStatusTexts pending;
+    ASSERT_TRUE(pending.put(0, " 映射地址：关闭"));
+    pending.postFailed();
+    EXPECT_TRUE(pending.put(1, "任务计划：无  已开机0个")) << "the next text asks again";
+    EXPECT_FALSE(pending.put(1, "任务计划：无  已开机1个"));
+    EXPECT_EQ(pending.take({}), (Shown{{0, " 映射地址：关闭"}, {1, "任务计划：无  已开机1个"}}))
+        << "the texts of the failed ask are shown too";
+}
+
 // The tick reads "taskType" first; the user picks a mode from the menu (on
 // the UI thread) while it reads the rest; the UI thread then takes its text.
 TEST(StatusTexts, ATickTextForAModeNoLongerChosenIsDropped) {
