@@ -1,8 +1,10 @@
-// Every owner of a Win32 handle, COM object or COM initialisation, so that
-// nobody writes a second one for the same kind. Windows build only.
+// Every owner of a Win32 handle, device context, COM object or COM and OLE
+// initialisation, so that nobody writes a second one for the same kind.
+// Windows build only.
 #pragma once
 
 #include <windows.h>
+#include <ole2.h>
 #include <oleauto.h>
 
 #include <utility>
@@ -37,6 +39,8 @@ public:
         reset();
         return &handle;
     }
+    // Hands the handle to a new owner (a window that destroys its menu).
+    T release() { return std::exchange(handle, nullptr); }
 
 private:
     T handle = nullptr;
@@ -78,18 +82,55 @@ inline HFONT asFont(const UniqueFont& font) {
     return static_cast<HFONT>(font.get());
 }
 
-// CoInitialize for a scope; CoUninitialize only when it succeeded.
-class ScopedCom {
+// COM or OLE started on this thread for a scope, and stopped only when it started.
+template <HRESULT (*Start)(), void (*Stop)()>
+class ScopedStart {
 public:
-    ScopedCom() : ok(SUCCEEDED(CoInitialize(nullptr))) {}
-    ~ScopedCom() {
-        if (ok) CoUninitialize();
+    ScopedStart() : ok(SUCCEEDED(Start())) {}
+    ~ScopedStart() {
+        if (ok) Stop();
     }
-    ScopedCom(const ScopedCom&) = delete;
-    ScopedCom& operator=(const ScopedCom&) = delete;
+    ScopedStart(const ScopedStart&) = delete;
+    ScopedStart& operator=(const ScopedStart&) = delete;
+
+    bool started() const { return ok; }
 
 private:
     bool ok;
+};
+
+inline HRESULT startCom() {
+    return CoInitialize(nullptr);
+}
+inline void stopCom() {
+    CoUninitialize();
+}
+inline HRESULT startOle() {
+    return OleInitialize(nullptr);
+}
+inline void stopOle() {
+    OleUninitialize();
+}
+
+using ScopedCom = ScopedStart<startCom, stopCom>;
+using ScopedOle = ScopedStart<startOle, stopOle>;
+
+// A device context from GetDC, released to the window it came from (the
+// screen's when the window is null).
+class ScopedGetDC {
+public:
+    explicit ScopedGetDC(HWND window) : window(window), dc(GetDC(window)) {}
+    ~ScopedGetDC() {
+        if (dc) ReleaseDC(window, dc);
+    }
+    ScopedGetDC(const ScopedGetDC&) = delete;
+    ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+
+    HDC get() const { return dc; }
+
+private:
+    HWND window;
+    HDC dc;
 };
 
 // A VARIANT and whatever it holds (a string, an array).

@@ -6,6 +6,7 @@
 #include "automation/script_names.h"
 #include "core/settings.h"
 #include "platform/codepage.h"
+#include "platform/handle.h"
 
 HMENU getMenuBar(HWND window) {
     return GetMenu(window);
@@ -18,6 +19,16 @@ HMENU getSubMenuAt(HMENU menu, int position) {
 bool removeMenuItemAt(HMENU menu, int position) {
     return RemoveMenu(menu, static_cast<UINT>(position), MF_BYPOSITION) != 0;
 }
+
+namespace {
+
+// A popup that cannot be detached stays with its menu, which destroys it.
+void destroySubMenuAt(HMENU menu, int position) {
+    platform::UniqueMenu popup(getSubMenuAt(menu, position));
+    if (!removeMenuItemAt(menu, position)) popup.release();
+}
+
+}  // namespace
 
 bool appendMenuItem(HMENU menu, const std::string& caption, int kind, HMENU* popupOut, int commandId) {
     const std::wstring text = platform::widen(caption);
@@ -40,8 +51,7 @@ void rebuildBootScriptMenu(HWND mainWindow) {
     if (!scripts) return;
     // Each rebuild makes a new popup, so the old one is destroyed, not only
     // detached: a program that runs for days must not run out of menu handles.
-    HMENU old = getSubMenuAt(scripts, 1);
-    if (removeMenuItemAt(scripts, 1) && old) DestroyMenu(old);
+    destroySubMenuAt(scripts, 1);
     HMENU popup = nullptr;
     appendMenuItem(scripts, "开机执行脚本", 3, &popup, 0);
     const std::string autoScript = readSetting("autoAdb");

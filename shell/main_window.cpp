@@ -46,16 +46,14 @@ bool MainWindow::create(HINSTANCE instance) {
     if (!RegisterClassExW(&wc)) return false;
     taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 
-    HMENU menuBar = platform::buildMenu(kMenuBar, true);
+    platform::UniqueMenu menuBar(platform::buildMenu(kMenuBar, true));
     popup.reset(platform::buildMenu(kInstancePopup, false));
     // A fixed frame: the controls sit at fixed pixel positions.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     window = CreateWindowExW(0, kClassName, platform::widen(kMainWindowCaption).c_str(), style, CW_USEDEFAULT,
-                             CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr, menuBar, instance, this);
-    if (!window) {
-        DestroyMenu(menuBar);
-        return false;
-    }
+                             CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr, menuBar.get(), instance, this);
+    if (!window) return false;
+    menuBar.release();  // the window destroys its menu bar
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.get()));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
     return true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+
 class FileDropTarget {
 public:
     // Called on the window's thread with the dropped paths, in drop order.
@@ -26,6 +28,6 @@ private:
     class Target;
 
     HWND window;
-    bool oleStarted = false;
+    platform::ScopedOle ole;
     Target* target = nullptr;  // one reference held while registered
 };

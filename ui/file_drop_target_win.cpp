@@ -99,8 +99,7 @@ private:
 FileDropTarget::FileDropTarget(HWND window, OnDrop onDrop) : window(window) {
     // RegisterDragDrop needs OLE on this thread; a thread already in another
     // COM mode refuses, and the window then takes no drops.
-    oleStarted = SUCCEEDED(OleInitialize(nullptr));
-    if (!oleStarted) return;
+    if (!ole.started()) return;
     auto* made = new Target(std::move(onDrop));
     if (SUCCEEDED(RegisterDragDrop(window, made))) {
         target = made;
@@ -114,5 +113,4 @@ FileDropTarget::~FileDropTarget() {
         RevokeDragDrop(window);
         target->Release();
     }
-    if (oleStarted) OleUninitialize();
 }

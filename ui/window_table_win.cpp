@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/handle.h"
 
 namespace platform {
 namespace {
@@ -119,6 +120,11 @@ size_t appendItems(HMENU menu, const MenuRow* rows, size_t count, size_t i, int 
     return i;
 }
 
+int screenPixelsPerInch() {
+    ScopedGetDC screen(nullptr);
+    return GetDeviceCaps(screen.get(), LOGPIXELSY);
+}
+
 }  // namespace
 
 HMENU buildMenu(const MenuRow* rows, size_t count, bool asBar) {
@@ -128,9 +134,7 @@ HMENU buildMenu(const MenuRow* rows, size_t count, bool asBar) {
 }
 
 HFONT makeFont(const char* face, int points) {
-    HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
+    const int height = -MulDiv(points, screenPixelsPerInch(), 72);
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, widen(face).c_str());
 }

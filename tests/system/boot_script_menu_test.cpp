@@ -88,6 +88,16 @@ TEST_F(BootScriptMenu, CheckIsCaseSensitiveAndRebuildsLeaveOnePopup) {
     }
 }
 
+// A farm runs for days: each rebuild must give back the popup it replaces.
+TEST_F(BootScriptMenu, ARebuildDestroysThePopupItReplaces) {
+    rebuildBootScriptMenu(window);
+    const HMENU replaced = popup();
+    ASSERT_TRUE(IsMenu(replaced));
+    rebuildBootScriptMenu(window);
+    EXPECT_NE(popup(), replaced);
+    EXPECT_FALSE(IsMenu(replaced));
+}
+
 TEST_F(BootScriptMenu, WindowProcedureSavesOnlyPopupIds) {
     rebuildBootScriptMenu(window);
     hookMainWindowProc(window, [target = window] { PostMessageW(target, kMsgRebuild, 0, 0); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/handle.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_layout.h"
 
@@ -49,7 +50,8 @@ void collectItems(HMENU menu, std::vector<Item>& items) {
 }
 
 TEST(InstancePopup, ItemsInOrder) {
-    HMENU popup = platform::buildMenu(kInstancePopup, false);
+    const platform::UniqueMenu owned(platform::buildMenu(kInstancePopup, false));
+    const HMENU popup = owned.get();
     ASSERT_NE(popup, nullptr);
     const std::vector<Item> items = itemsOf(popup);
     const std::vector<Item> expected = {{"勾选框选区域", kCmdCheckSelected},
@@ -70,11 +72,11 @@ TEST(InstancePopup, ItemsInOrder) {
             EXPECT_GT(item.id, 99) << item.text;
         }
     }
-    DestroyMenu(popup);
 }
 
 TEST(InstancePopup, NeverInTheMenuBar) {
-    HMENU bar = platform::buildMenu(kMenuBar, true);
+    const platform::UniqueMenu owned(platform::buildMenu(kMenuBar, true));
+    const HMENU bar = owned.get();
     ASSERT_NE(bar, nullptr);
     std::vector<Item> barItems;
     collectItems(bar, barItems);
@@ -87,7 +89,6 @@ TEST(InstancePopup, NeverInTheMenuBar) {
             }
         }
     }
-    DestroyMenu(bar);
 }
 
 // The product items are made from the product table: each row's caption, in
