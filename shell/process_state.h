@@ -1,8 +1,9 @@
-// What of the process-wide state needs an order. Every other piece lives with
-// the module that owns it, as a function-local static made on first use and
-// never freed (the instance and plan lists, the boot queue, the script names,
-// the window-scan lists, the product state, ...): a background thread still
-// running during exit then never touches freed memory.
+// The process-wide state that needs an order: Windows Sockets started before
+// any thread opens a socket, and the shared lists emptied at exit. Every other
+// piece lives with the module that owns it, as a function-local static made on
+// first use and never freed (the instance and plan lists, the boot queue, the
+// script names, the window-scan lists, the product state, ...), so that a
+// background thread still running during exit never touches freed memory.
 #pragma once
 
 #include <windows.h>
