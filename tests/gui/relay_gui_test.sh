@@ -40,17 +40,19 @@ relay_log() { cat "$gui_run/relay.log"; }
 relay_cmd() { printf '%s\n' "$*" >&7; }
 log_count() { relay_log | grep -c -- "$1"; }
 log_count_at_least() { [ "$(log_count "$1")" -ge "$2" ]; }
-resources() { gui_probe resources "$caption" | awk '$1 == "threads" || $1 == "handles" { printf "%s %s ", $1, $2 }'; }
+resources() { gui_probe resources "$caption" | awk '$1 == "threads" || $1 == "handles" || $1 == "events" { printf "%s %s ", $1, $2 }'; }
 threads_of() { printf '%s\n' "$1" | sed -n 's/.*threads \([0-9]*\).*/\1/p'; }
 handles_of() { printf '%s\n' "$1" | sed -n 's/.*handles \([0-9]*\).*/\1/p'; }
-# Back to the baseline: the same threads, and the handles, or one more. One
-# event handle can appear once, at any time, and stay (seen in 1 run of 17;
-# winpthreads makes a mutex's event at its first contention). Each case below
-# runs three tunnels or more, so a tunnel that keeps a socket still shows as three.
+events_of() { printf '%s\n' "$1" | sed -n 's/.*events \([0-9]*\).*/\1/p'; }
+# Back to the baseline: the same threads, and the same handles apart from
+# events. A mutex gets its event at its first contention (winpthreads) and
+# keeps it, at any time; sockets and threads never come that way. Each case
+# below runs three tunnels or more, so a tunnel that keeps a socket shows.
 resources_are() {
   now=$(resources)
-  [ "$(threads_of "$now")" = "$(threads_of "$1")" ] && [ "$(handles_of "$now")" -ge "$(handles_of "$1")" ] &&
-    [ "$(handles_of "$now")" -le $(($(handles_of "$1") + 1)) ]
+  local handles=$(handles_of "$now") events=$(events_of "$now") base=$(handles_of "$1") base_events=$(events_of "$1")
+  [ -n "$handles" ] && [ -n "$events" ] && [ "$(threads_of "$now")" = "$(threads_of "$1")" ] &&
+    [ $((handles - events)) -eq $((base - base_events)) ]
 }
 threads_are() { now=$(threads_of "$(resources)"); [ "$now" = "$1" ]; }
 threads_at_least() { now=$(threads_of "$(resources)"); [ "$now" -ge "$1" ]; }

@@ -14,7 +14,7 @@
 //                                           FILE.started after the first); prints the number sent
 //                                           and the slowest answer in milliseconds
 //   win_probe threads CAPTION               the number of threads of the process that owns the window
-//   win_probe resources CAPTION             handles, gdi, user, threads, private bytes of that process
+//   win_probe resources CAPTION             handles (events among them), gdi, user, threads, private bytes of that process
 //   win_probe dialogs CAPTION               the top-level #32770 windows of that process: caption, visibility
 //
 // Texts are printed with \\, \t, \n, \r and \xNN escapes; quoted texts also escape \".
@@ -652,8 +652,14 @@ int threadCount(HWND window, Output& out) {
     return kOk;
 }
 
-// Wine's GetProcessHandleCount says 0; its system handle table has the real entries.
-DWORD handlesInSystemTable(DWORD pid) {
+// The entries of the system handle table: Wine's GetProcessHandleCount says
+// 0, and the table also gives each handle's object type.
+struct HandleCounts {
+    DWORD all = 0;
+    DWORD events = 0;
+};
+
+HandleCounts handlesInSystemTable(DWORD pid) {
     struct Entry {
         ULONG pid;
         BYTE type;
@@ -671,20 +677,30 @@ DWORD handlesInSystemTable(DWORD pid) {
     constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
     const auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return 0;
+    if (!query) return {};
+    // An event of our own names the type number that events have in the table.
+    UniqueHandle ownEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<char> buffer(1 << 20);
     LONG status = 0;
     while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), nullptr)) ==
            kInfoLengthMismatch)
         buffer.resize(buffer.size() * 2);
-    if (status != 0) return 0;
+    if (status != 0) return {};
     ULONG total = 0;
     std::memcpy(&total, buffer.data(), sizeof total);
     const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + offsetof(Table, entries));
-    DWORD count = 0;
+    const DWORD self = GetCurrentProcessId();
+    const auto ownValue = static_cast<USHORT>(reinterpret_cast<uintptr_t>(ownEvent.get()));
+    int eventType = -1;
     for (ULONG i = 0; i < total; ++i)
-        if (entries[i].pid == pid) ++count;
-    return count;
+        if (entries[i].pid == self && entries[i].handle == ownValue) eventType = entries[i].type;
+    HandleCounts counts;
+    for (ULONG i = 0; i < total; ++i) {
+        if (entries[i].pid != pid) continue;
+        ++counts.all;
+        if (entries[i].type == eventType) ++counts.events;
+    }
+    return counts;
 }
 
 // resources CAPTION: what a leak would make grow in the owning process. Under
@@ -699,13 +715,15 @@ int processResources(HWND window, Output& out) {
         error(L"OpenProcess failed");
         return kUnreadable;
     }
+    const HandleCounts table = handlesInSystemTable(pid);
     DWORD handles = 0;
     GetProcessHandleCount(process.get(), &handles);
-    if (handles == 0) handles = handlesInSystemTable(pid);
+    if (handles == 0) handles = table.all;
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
     K32GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
     out.line("handles " + std::to_string(handles));
+    out.line("events " + std::to_string(table.events));
     out.line("gdi " + std::to_string(GetGuiResources(process.get(), GR_GDIOBJECTS)));
     out.line("user " + std::to_string(GetGuiResources(process.get(), GR_USEROBJECTS)));
     std::string threadLine = "threads 0";
