@@ -6,8 +6,8 @@
 
 namespace {
 
-using platform::ControlKind;
-using platform::ControlRow;
+using ui::ControlKind;
+using ui::ControlRow;
 
 enum RelayConfigControl : int {
     kLabelAddress = 100,  // 标签1
@@ -31,10 +31,10 @@ constexpr ControlRow kRelayConfigControls[] = {
     {kButtonSave, ControlKind::Button, "保存", 288, 102, 72, 28},
 };
 
-class RelayConfigWindow : public platform::ModalWindow {
+class RelayConfigWindow : public ui::ModalWindow {
 protected:
     void onCreate() override {
-        platform::createControls(handle(), kRelayConfigControls, font());
+        ui::createControls(handle(), kRelayConfigControls, font());
         onRelayConfigWindowCreated();
     }
 
@@ -44,14 +44,14 @@ protected:
 
 private:
     void onRelayConfigWindowCreated() {
-        platform::setControlText(control(kEditPort), readSetting("proxyPort"));
-        platform::setControlText(control(kEditAddress), readSetting("proxyAddr"));
+        ui::setControlText(control(kEditPort), readSetting("proxyPort"));
+        ui::setControlText(control(kEditAddress), readSetting("proxyAddr"));
     }
 
     // Both texts as typed, unchecked.
     void onRelayConfigSaveClicked() {
-        writeSetting("proxyPort", platform::controlText(control(kEditPort)));
-        writeSetting("proxyAddr", platform::controlText(control(kEditAddress)));
+        writeSetting("proxyPort", ui::controlText(control(kEditPort)));
+        writeSetting("proxyAddr", ui::controlText(control(kEditAddress)));
         close();
     }
 };

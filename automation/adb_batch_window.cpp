@@ -20,10 +20,10 @@
 
 namespace {
 
-using platform::ColumnRow;
-using platform::ControlKind;
-using platform::ControlRow;
-using platform::PostedCalls;
+using ui::ColumnRow;
+using ui::ControlKind;
+using ui::ControlRow;
+using ui::PostedCalls;
 
 // "ADB批处理"
 enum BatchControl : int {
@@ -96,7 +96,7 @@ void runBatchOnDevice(const BatchRun& run, const BatchTarget& target) {
     BatchRunnerSteps steps;
     steps.showStatus = [&](const std::string& text) {
         run.calls->post([list = run.list, row = target.row, text] {
-            platform::setListCell(list, row, kBatchColumnStatus, text);
+            ui::setListCell(list, row, kBatchColumnStatus, text);
         });
         return true;
     };
@@ -113,7 +113,7 @@ void startBatchRunners(const BatchRun& run, const std::vector<BatchTarget>& targ
     run.calls->post([button = run.runButton] { EnableWindow(button, TRUE); });
 }
 
-class AdbBatchWindow : public platform::ModalWindow {
+class AdbBatchWindow : public ui::ModalWindow {
 protected:
     void onCreate() override { onBatchWindowCreated(); }
 
@@ -134,17 +134,17 @@ private:
     HWND scripts() const { return control(kBatchScripts); }
 
     void onBatchWindowCreated() {
-        platform::createControls(handle(), kBatchControls, font());
-        platform::addListColumns(list(), kBatchColumns);
+        ui::createControls(handle(), kBatchControls, font());
+        ui::addListColumns(list(), kBatchColumns);
         listScriptNames(scriptNames);
         for (const std::string& name : scriptNames)
             SendMessageW(scripts(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::widen(name).c_str()));
         for (const InstanceRow& instance : instanceList().snapshot()) {
             if (instance.cells[kColumnRunState] != "开机中") continue;
-            const int row = platform::appendListRow(list(), std::to_string(ListView_GetItemCount(list()) + 1));
-            platform::setListCell(list(), row, kBatchColumnName, instance.cells[kColumnName]);
-            platform::setListCell(list(), row, kBatchColumnTitle, instance.cells[kColumnTitle]);
-            platform::setListCell(list(), row, kBatchColumnPort, instance.cells[kColumnAdbPort]);
+            const int row = ui::appendListRow(list(), std::to_string(ListView_GetItemCount(list()) + 1));
+            ui::setListCell(list(), row, kBatchColumnName, instance.cells[kColumnName]);
+            ui::setListCell(list(), row, kBatchColumnTitle, instance.cells[kColumnTitle]);
+            ui::setListCell(list(), row, kBatchColumnPort, instance.cells[kColumnAdbPort]);
             rowPorts.push_back(instance.cells[kColumnAdbPort]);
         }
     }
@@ -173,7 +173,7 @@ private:
         std::vector<BatchTarget> targets;
         const int rows = ListView_GetItemCount(list());
         for (int row = 0; row < rows; ++row) {
-            if (platform::listRowChecked(list(), row) && static_cast<size_t>(row) < rowPorts.size())
+            if (ui::listRowChecked(list(), row) && static_cast<size_t>(row) < rowPorts.size())
                 targets.push_back({row, rowPorts[static_cast<size_t>(row)]});
         }
         if (!platform::startDetachedThread([run, targets] { startBatchRunners(run, targets); }))
@@ -194,10 +194,10 @@ private:
 
     void onBatchSelectAllClicked() {
         HWND button = control(kBatchSelectAll);
-        const bool tick = platform::controlText(button) == kSelectAllCaption;
-        platform::setControlText(button, tick ? kClearAllCaption : kSelectAllCaption);
+        const bool tick = ui::controlText(button) == kSelectAllCaption;
+        ui::setControlText(button, tick ? kClearAllCaption : kSelectAllCaption);
         const int rows = ListView_GetItemCount(list());
-        for (int row = 0; row < rows; ++row) platform::setListRowChecked(list(), row, tick);
+        for (int row = 0; row < rows; ++row) ui::setListRowChecked(list(), row, tick);
     }
 
     void onInstructionHelpClicked() { platform::shellOpen(kInstructionHelpUrl, "", ""); }

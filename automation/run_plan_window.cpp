@@ -13,9 +13,9 @@
 
 namespace {
 
-using platform::ColumnRow;
-using platform::ControlKind;
-using platform::ControlRow;
+using ui::ColumnRow;
+using ui::ControlKind;
+using ui::ControlRow;
 
 bool isTicked(HWND checkBox) {
     return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -74,7 +74,7 @@ constexpr PlanBinding kRemoveFromPlan{"0", kPlanMarkRemoved};
 // Every value comes from the settings or the task file when the window opens
 // and goes back at once on each action; the task file is always the one of
 // the product selected at the moment of the call.
-class RunPlanWindow : public platform::ModalWindow {
+class RunPlanWindow : public ui::ModalWindow {
 protected:
     void onCreate() override { onRunPlanWindowCreated(); }
 
@@ -102,20 +102,20 @@ private:
     HWND list() const { return control(kPlanList); }
 
     void onRunPlanWindowCreated() {
-        platform::createControls(handle(), kPlanControls, font());
-        platform::addListColumns(list(), kPlanColumns);
+        ui::createControls(handle(), kPlanControls, font());
+        ui::addListColumns(list(), kPlanColumns);
         if (readSetting("taskAutoAdd") == "1") tick(control(kPlanAutoAdd));
-        platform::setControlText(control(kPlanIndex), planIndexText(readTaskSetting("index")));
+        ui::setControlText(control(kPlanIndex), planIndexText(readTaskSetting("index")));
         for (const PlanWindowRow& row : planWindowRows(instanceList().snapshot(), readTaskSetting)) {
-            const int item = platform::appendListRow(list(), row.cells[kPlanColumnNumber]);
+            const int item = ui::appendListRow(list(), row.cells[kPlanColumnNumber]);
             for (int column = kPlanColumnName; column < kPlanColumnCount; ++column)
-                platform::setListCell(list(), item, column, row.cells[column]);
+                ui::setListCell(list(), item, column, row.cells[column]);
             rowNames.push_back(row.cells[kPlanColumnName]);
         }
         // Setting the text raises EN_CHANGE; it is not the user's change, and
         // an unset "taskMax" must stay unset.
         filling = true;
-        platform::setControlText(control(kPlanLimit), readSetting("taskMax"));
+        ui::setControlText(control(kPlanLimit), readSetting("taskMax"));
         filling = false;
     }
 
@@ -124,36 +124,36 @@ private:
     void bindTicked(const PlanBinding& binding) {
         const int rows = std::min(ListView_GetItemCount(list()), static_cast<int>(rowNames.size()));
         for (int row = 0; row < rows; ++row) {
-            if (!platform::listRowChecked(list(), row)) continue;
+            if (!ui::listRowChecked(list(), row)) continue;
             writeTaskSetting(rowNames[static_cast<size_t>(row)], binding.value);
-            platform::setListCell(list(), row, kPlanColumnMark, binding.mark);
+            ui::setListCell(list(), row, kPlanColumnMark, binding.mark);
         }
     }
 
     void onPlanSelectAllClicked() {
-        const SelectAllStep step = selectAllStep(platform::controlText(control(kPlanSelectAll)));
-        platform::setControlText(control(kPlanSelectAll), step.nextCaption);
+        const SelectAllStep step = selectAllStep(ui::controlText(control(kPlanSelectAll)));
+        ui::setControlText(control(kPlanSelectAll), step.nextCaption);
         const int rows = ListView_GetItemCount(list());
-        for (int row = 0; row < rows; ++row) platform::setListRowChecked(list(), row, step.tick);
+        for (int row = 0; row < rows; ++row) ui::setListRowChecked(list(), row, step.tick);
     }
 
     void onPlanListDoubleClicked() {
         // The click before the double click has made the row under the pointer the focused one.
         const int row = ListView_GetNextItem(list(), -1, LVNI_FOCUSED);
         if (row < 0) return;
-        platform::setListRowChecked(list(), row, !platform::listRowChecked(list(), row));
+        ui::setListRowChecked(list(), row, !ui::listRowChecked(list(), row));
     }
 
     void onPlanResetClicked() {
         writeTaskSetting("index", "0");
-        platform::setControlText(control(kPlanIndex), planIndexText("0"));
+        ui::setControlText(control(kPlanIndex), planIndexText("0"));
     }
 
     void onAutoAddClicked() { writeSetting("taskAutoAdd", isTicked(control(kPlanAutoAdd)) ? "1" : "0"); }
 
     void onPlanLimitChanged() {
         // Nothing is validated: the tick reads the text as a number.
-        if (!filling) writeSetting("taskMax", platform::controlText(control(kPlanLimit)));
+        if (!filling) writeSetting("taskMax", ui::controlText(control(kPlanLimit)));
     }
 
     bool filling = false;
@@ -184,7 +184,7 @@ constexpr ControlRow kTimerControls[] = {
 };
 
 // Only "保存" stores anything; closing the window any other way drops the edits.
-class TimerConfigWindow : public platform::ModalWindow {
+class TimerConfigWindow : public ui::ModalWindow {
 protected:
     void onCreate() override { onTimerConfigWindowCreated(); }
 
@@ -194,13 +194,13 @@ protected:
 
 private:
     void onTimerConfigWindowCreated() {
-        platform::createControls(handle(), kTimerControls, font());
-        platform::setControlText(control(kTimerRunTime), readSetting("taskRunTime"));
+        ui::createControls(handle(), kTimerControls, font());
+        ui::setControlText(control(kTimerRunTime), readSetting("taskRunTime"));
         if (readSetting("taskRunWhile") == "1") tick(control(kTimerLoop));
     }
 
     void onTimerConfigSaveClicked() {
-        writeSetting("taskRunTime", platform::controlText(control(kTimerRunTime)));
+        writeSetting("taskRunTime", ui::controlText(control(kTimerRunTime)));
         writeSetting("taskRunWhile", isTicked(control(kTimerLoop)) ? "1" : "0");
         close();
     }

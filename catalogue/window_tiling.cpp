@@ -7,8 +7,8 @@
 
 namespace {
 
-using platform::MouseMessage;
-using platform::MouseMessageKind;
+using ui::MouseMessage;
+using ui::MouseMessageKind;
 using platform::WindowHandle;
 
 constexpr const char* kQtWindowClass = "Qt5QWindowIcon";
@@ -25,7 +25,7 @@ struct ButtonMessages {
 // The desktop as the window search and the platform see it.
 class SystemDesktop : public TilingDesktop {
 public:
-    int screenWidth() override { return platform::primaryScreenWidth(); }
+    int screenWidth() override { return ui::primaryScreenWidth(); }
     std::vector<WindowHandle> topWindows() override {
         std::vector<WindowHandle> windows;
         platform::enumTopWindows([&windows](WindowHandle window) {
@@ -81,22 +81,22 @@ void subtractPoints(int x1, int y1, int x2, int y2, int& dx, int& dy) {
 
 std::vector<MouseMessage> mouseActionMessages(int x, int y, int button, int action) {
     if (button == 4 || button == 5)
-        return {{MouseMessageKind::Wheel, platform::kMouseKeyMiddle, button == 4 ? 120 : -120, x, y}};
-    std::vector<MouseMessage> messages{{MouseMessageKind::Move, platform::kMouseKeyRight, 0, x, y}};
+        return {{MouseMessageKind::Wheel, ui::kMouseKeyMiddle, button == 4 ? 120 : -120, x, y}};
+    std::vector<MouseMessage> messages{{MouseMessageKind::Move, ui::kMouseKeyRight, 0, x, y}};
     ButtonMessages b{};
     switch (button) {
         case 0:
         case 1:
             b = {MouseMessageKind::LeftDown, MouseMessageKind::LeftUp, MouseMessageKind::LeftDoubleClick,
-                 platform::kMouseKeyLeft, 0};
+                 ui::kMouseKeyLeft, 0};
             break;
         case 2:
             b = {MouseMessageKind::RightDown, MouseMessageKind::RightUp, MouseMessageKind::RightDoubleClick,
-                 platform::kMouseKeyRight, platform::kMouseKeyRight};
+                 ui::kMouseKeyRight, ui::kMouseKeyRight};
             break;
         case 3:
             b = {MouseMessageKind::MiddleDown, MouseMessageKind::MiddleUp, MouseMessageKind::MiddleDoubleClick,
-                 platform::kMouseKeyMiddle, 0};
+                 ui::kMouseKeyMiddle, 0};
             break;
         default: return messages;
     }
@@ -114,9 +114,9 @@ std::vector<MouseMessage> mouseActionMessages(int x, int y, int button, int acti
 }
 
 void postMouseAction(WindowHandle window, int x, int y, int button, int action) {
-    if (window == 0) window = platform::desktopWindow();
+    if (window == 0) window = ui::desktopWindow();
     for (const MouseMessage& message : mouseActionMessages(x, y, button, action))
-        platform::postMouseMessage(window, message);
+        ui::postMouseMessage(window, message);
 }
 
 int tileMemuWindows(TilingDesktop& desktop) {

@@ -36,7 +36,7 @@ void subtractPoints(int x1, int y1, int x2, int y2, int& dx, int& dy);
 // The messages of one mouse action at (x, y) in client coordinates: buttons
 // 0 and 1 left, 2 right, 3 middle, 4 and 5 the wheel up and down; actions 0
 // and 1 click, 2 double click, 3 press, 4 release.
-std::vector<platform::MouseMessage> mouseActionMessages(int x, int y, int button, int action);
+std::vector<ui::MouseMessage> mouseActionMessages(int x, int y, int button, int action);
 // Posts them to window (0: the desktop window); waits for nothing.
 void postMouseAction(platform::WindowHandle window = 0, int x = 2, int y = 2, int button = 0, int action = 0);
 

@@ -20,10 +20,10 @@
 
 namespace {
 
-using platform::ColumnRow;
-using platform::ControlKind;
-using platform::ControlRow;
-using platform::MenuRow;
+using ui::ColumnRow;
+using ui::ControlKind;
+using ui::ControlRow;
+using ui::MenuRow;
 
 // "批量安装APK"
 enum ApkControl : int {
@@ -85,7 +85,7 @@ constexpr const char* kClearAll = "取消全选";
 // answer, reads as unticked.
 class PostedApkLists : public ApkInstallLists {
 public:
-    PostedApkLists(std::shared_ptr<platform::PostedCalls> calls, HWND files, HWND targets,
+    PostedApkLists(std::shared_ptr<ui::PostedCalls> calls, HWND files, HWND targets,
                    std::vector<std::string> paths, std::vector<std::string> ports)
         : calls(std::move(calls)), files(files), targets(targets), paths(std::move(paths)), ports(std::move(ports)) {}
 
@@ -94,7 +94,7 @@ public:
     void setFileStatus(int row, const std::string& text) override { setCell(files, row, kFileStatus, text); }
     int targetCount() override { return static_cast<int>(ports.size()); }
     bool targetTicked(int row) override {
-        return calls->ask<bool>([list = targets, row] { return platform::listRowChecked(list, row); })
+        return calls->ask<bool>([list = targets, row] { return ui::listRowChecked(list, row); })
             .value_or(false);
     }
     std::string targetPort(int row) override { return ports.at(static_cast<size_t>(row)); }
@@ -102,10 +102,10 @@ public:
 
 private:
     void setCell(HWND list, int row, int column, const std::string& text) {
-        calls->post([list, row, column, text] { platform::setListCell(list, row, column, text); });
+        calls->post([list, row, column, text] { ui::setListCell(list, row, column, text); });
     }
 
-    std::shared_ptr<platform::PostedCalls> calls;
+    std::shared_ptr<ui::PostedCalls> calls;
     HWND files;
     HWND targets;
     const std::vector<std::string> paths;  // the file rows of the run
@@ -113,7 +113,7 @@ private:
 };
 
 // The install thread: one device controller for the whole run.
-void runInstallThread(PostedApkLists& lists, const std::shared_ptr<platform::PostedCalls>& calls, HWND button) {
+void runInstallThread(PostedApkLists& lists, const std::shared_ptr<ui::PostedCalls>& calls, HWND button) {
     AdbDevice device;
     installApksOnDevices(lists, [&device](const std::string& port, const std::string& path) {
         device.attach("127.0.0.1", port);
@@ -122,7 +122,7 @@ void runInstallThread(PostedApkLists& lists, const std::shared_ptr<platform::Pos
     calls->post([button] { EnableWindow(button, TRUE); });
 }
 
-class ApkInstallWindow : public platform::ModalWindow {
+class ApkInstallWindow : public ui::ModalWindow {
 protected:
     void onCreate() override { onApkWindowCreated(); }
 
@@ -152,10 +152,10 @@ private:
     bool installing() const { return !IsWindowEnabled(control(kApkInstall)); }
 
     void onApkWindowCreated() {
-        platform::createControls(handle(), kApkControls, font());
-        platform::addListColumns(fileList(), kFileColumns);
-        platform::addListColumns(targetList(), kTargetColumns);
-        popup.reset(platform::buildMenu(kApkMenu, false));
+        ui::createControls(handle(), kApkControls, font());
+        ui::addListColumns(fileList(), kFileColumns);
+        ui::addListColumns(targetList(), kTargetColumns);
+        popup.reset(ui::buildMenu(kApkMenu, false));
         dropTarget = std::make_unique<FileDropTarget>(
             fileList(), [this](const std::vector<std::wstring>& paths) { onApkFilesDropped(joinedPaths(paths)); });
         // The registration must end while the list still exists.
@@ -164,10 +164,10 @@ private:
         for (const InstanceRow& row : instanceList().snapshot()) {
             if (row.cells[kColumnRunState] != "开机中") continue;
             HWND list = targetList();
-            const int at = platform::appendListRow(list, std::to_string(ListView_GetItemCount(list) + 1));
-            platform::setListCell(list, at, kTargetName, row.cells[kColumnName]);
-            platform::setListCell(list, at, kTargetTitle, row.cells[kColumnTitle]);
-            platform::setListCell(list, at, kTargetPort, row.cells[kColumnAdbPort]);
+            const int at = ui::appendListRow(list, std::to_string(ListView_GetItemCount(list) + 1));
+            ui::setListCell(list, at, kTargetName, row.cells[kColumnName]);
+            ui::setListCell(list, at, kTargetTitle, row.cells[kColumnTitle]);
+            ui::setListCell(list, at, kTargetPort, row.cells[kColumnAdbPort]);
             targetPorts.push_back(row.cells[kColumnAdbPort]);
         }
     }
@@ -176,8 +176,8 @@ private:
     void onApkFilesDropped(const std::string& droppedPaths) {
         HWND list = fileList();
         for (const std::string& path : takenApkPaths(droppedPaths)) {
-            const int at = platform::appendListRow(list, std::to_string(ListView_GetItemCount(list) + 1));
-            platform::setListCell(list, at, kFilePath, path);
+            const int at = ui::appendListRow(list, std::to_string(ListView_GetItemCount(list) + 1));
+            ui::setListCell(list, at, kFilePath, path);
             filePaths.push_back(path);
             autorunMarks.push_back(false);
         }
@@ -205,19 +205,19 @@ private:
     void markAutorun(bool marked) {
         if (apkContextRow < 0) return;
         autorunMarks[static_cast<size_t>(apkContextRow)] = marked;
-        platform::setListCell(fileList(), apkContextRow, kFileAutorun, marked ? kAutorunMark : "");
+        ui::setListCell(fileList(), apkContextRow, kFileAutorun, marked ? kAutorunMark : "");
     }
 
     void onApkSelectAllClicked() {
         HWND button = control(kApkSelectAll);
         HWND list = targetList();
         const int rows = ListView_GetItemCount(list);
-        if (platform::controlText(button) == kSelectAll) {
-            for (int row = 0; row < rows; ++row) platform::setListRowChecked(list, row, true);
-            platform::setControlText(button, kClearAll);
+        if (ui::controlText(button) == kSelectAll) {
+            for (int row = 0; row < rows; ++row) ui::setListRowChecked(list, row, true);
+            ui::setControlText(button, kClearAll);
         } else {
-            platform::setControlText(button, kSelectAll);
-            for (int row = 0; row < rows; ++row) platform::setListRowChecked(list, row, false);
+            ui::setControlText(button, kSelectAll);
+            for (int row = 0; row < rows; ++row) ui::setListRowChecked(list, row, false);
         }
     }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-using platform::ControlKind;
-using platform::ControlRow;
+using ui::ControlKind;
+using ui::ControlRow;
 
 enum PackageControl : int {
     kHeading = 100,  // 标签1
@@ -28,10 +28,10 @@ constexpr ControlRow kControls[] = {
     {kLines, ControlKind::MultiLineEdit, "", 1, 31, 727, 217},
 };
 
-class PackageWindow : public platform::ModalWindow {
+class PackageWindow : public ui::ModalWindow {
 protected:
     void onCreate() override {
-        platform::createControls(handle(), kControls, font());
+        ui::createControls(handle(), kControls, font());
     }
 
     bool onMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&) override {

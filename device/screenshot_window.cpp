@@ -15,8 +15,8 @@
 
 namespace {
 
-using platform::ControlKind;
-using platform::ControlRow;
+using ui::ControlKind;
+using ui::ControlRow;
 
 enum ScreenshotControl : int {
     kHint = 100,   // 标签2
@@ -73,10 +73,10 @@ void drawCutOut(const DRAWITEMSTRUCT& item, const std::string& cutOut) {
                       DIB_RGB_COLORS);
 }
 
-class ScreenshotWindow : public platform::ModalWindow {
+class ScreenshotWindow : public ui::ModalWindow {
 protected:
     void onCreate() override {
-        platform::createControls(handle(), kControls, font());
+        ui::createControls(handle(), kControls, font());
         onScreenshotWindowCreated();
     }
 
@@ -109,15 +109,15 @@ private:
             showMessage(handle(), "暂不支持雷电模拟器", MB_ICONWARNING);
             return;
         }
-        device.attach("127.0.0.1", pickedPort(platform::controlText(control(kPicker))));
-        const std::optional<CaptureRange> range = parseCaptureRange(platform::controlText(control(kRange)));
+        device.attach("127.0.0.1", pickedPort(ui::controlText(control(kPicker))));
+        const std::optional<CaptureRange> range = parseCaptureRange(ui::controlText(control(kRange)));
         if (!range) return;
         cutOut = cutTemplate(device.captureScreen(), range->x, range->y, range->x1, range->y1);
         InvalidateRect(control(kPicture), nullptr, FALSE);
     }
 
     void onSaveCaptureClicked() {
-        switch (saveTemplate(platform::programFolder(), platform::controlText(control(kRange)), cutOut)) {
+        switch (saveTemplate(platform::programFolder(), ui::controlText(control(kRange)), cutOut)) {
             case TemplateSave::Saved: showMessage(handle(), kTemplateSaved, MB_ICONINFORMATION); break;
             case TemplateSave::Refused: showMessage(handle(), kTemplateRefused, MB_ICONWARNING); break;
             case TemplateSave::Failed: showMessage(handle(), kTemplateFailed, MB_ICONWARNING); break;

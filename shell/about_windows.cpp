@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform::ControlKind;
-using platform::ControlRow;
+using ui::ControlKind;
+using ui::ControlRow;
 
 constexpr int kPictureId = 100;  // 图片框1
 constexpr int kPictureSize = 64;
@@ -80,17 +80,17 @@ constexpr InfoLayout kRunPlan = {"关于运行计划", 502, 208, IDI_ABOUT_INFO,
 constexpr InfoLayout kAbout = layout("关于澜拓群控", 502, 153, IDI_ABOUT_INFO, kAboutRows);
 constexpr InfoLayout kJoinUs = layout("加入我们", 422, 139, IDI_ABOUT_PEOPLE, kJoinUsRows);
 
-class InfoWindow : public platform::ModalWindow {
+class InfoWindow : public ui::ModalWindow {
 public:
     explicit InfoWindow(const InfoLayout& layout) : info(layout) {}
 
 protected:
     void onCreate() override {
-        mainFont.reset(platform::makeFont(kMainFace, kFontPoints));
+        mainFont.reset(ui::makeFont(kMainFace, kFontPoints));
         picture.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(info.pictureIcon),
                                                     IMAGE_ICON, kPictureSize, kPictureSize, LR_DEFAULTCOLOR)));
-        platform::createControls(handle(), info.mainRows, info.mainCount, platform::asFont(mainFont));
-        if (info.modeRows) platform::createControls(handle(), info.modeRows, info.modeCount, font());
+        ui::createControls(handle(), info.mainRows, info.mainCount, platform::asFont(mainFont));
+        if (info.modeRows) ui::createControls(handle(), info.modeRows, info.modeCount, font());
     }
 
     bool onMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override {

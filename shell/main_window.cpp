@@ -36,7 +36,7 @@ bool MainWindow::create(HINSTANCE instance) {
 
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = platform::windowProcedure<MainWindow>;
+    wc.lpfnWndProc = ui::windowProcedure<MainWindow>;
     wc.hInstance = instance;
     wc.hIcon = bigIcon.get();
     wc.hIconSm = smallIcon.get();
@@ -46,8 +46,8 @@ bool MainWindow::create(HINSTANCE instance) {
     if (!RegisterClassExW(&wc)) return false;
     taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 
-    platform::UniqueMenu menuBar(platform::buildMenu(kMenuBar, true));
-    popup.reset(platform::buildMenu(kInstancePopup, false));
+    platform::UniqueMenu menuBar(ui::buildMenu(kMenuBar, true));
+    popup.reset(ui::buildMenu(kInstancePopup, false));
     // A fixed frame: the controls sit at fixed pixel positions.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     window = CreateWindowExW(0, kClassName, platform::widen(kMainWindowCaption).c_str(), style, CW_USEDEFAULT,
@@ -61,7 +61,7 @@ bool MainWindow::create(HINSTANCE instance) {
 
 void MainWindow::createControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    listFont.reset(platform::makeFont(kListFontFace, kListFontPoints));
+    listFont.reset(ui::makeFont(kListFontFace, kListFontPoints));
 
     for (const ButtonLayout& button : kButtons) {
         createImageButton(window, button.id, button.caption, button.left, kButtonTop, kButtonWidth, kButtonHeight,
@@ -76,7 +76,7 @@ void MainWindow::createControls() {
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(asFont(listFont)), FALSE);
     listView.attach(list);
     ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-    platform::addListColumns(list, kInstanceColumns);
+    ui::addListColumns(list, kInstanceColumns);
 
     status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatusBar)), instance, nullptr);
@@ -211,13 +211,13 @@ LRESULT MainWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     switch (message) {
         case WM_NCCREATE:
             window = hwnd;
-            calls.attach(window, platform::kMsgRunPostedCalls);
+            calls.attach(window, ui::kMsgRunPostedCalls);
             break;
         case WM_CREATE:
             createControls();
             onMainWindowCreated(*this);
             return 0;
-        case platform::kMsgRunPostedCalls:
+        case ui::kMsgRunPostedCalls:
             calls.runPending();
             return 0;
         case kMsgSetMenuCheck:

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/handle.h"
-#include "ui/posted_calls.h"
-#include "ui/window_procedure.h"
 #include "shell/instance_list_view.h"
 #include "shell/status_texts.h"
 #include "shell/tray_icon.h"
+#include "ui/posted_calls.h"
+#include "ui/window_procedure.h"
 
 // The main window's own messages; everything else that other threads hand to
 // it goes through its posted calls.
@@ -58,7 +58,7 @@ public:
 
 private:
     template <typename Window>
-    friend LRESULT CALLBACK platform::windowProcedure(HWND, UINT, WPARAM, LPARAM) noexcept;
+    friend LRESULT CALLBACK ui::windowProcedure(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void onCommand(int id);
@@ -81,7 +81,7 @@ private:
     TrayIcon trayIcon;
     UINT taskbarCreated = 0;  // the shell's "TaskbarCreated" message; 0: none
     // How other threads reach the UI thread; calls posted once the window is gone are dropped.
-    platform::PostedCalls calls;
+    ui::PostedCalls calls;
     std::atomic<bool> syncPosted{false};
     std::mutex captionLock;
     std::string pendingBindCaption;  // guarded by captionLock

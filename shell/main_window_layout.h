@@ -50,7 +50,7 @@ constexpr int kListHeight = 439;
 constexpr const char* kListFontFace = "宋体";
 constexpr int kListFontPoints = 9;
 
-constexpr platform::ColumnRow kInstanceColumns[] = {
+constexpr ui::ColumnRow kInstanceColumns[] = {
     {"ID", 30, LVCFMT_LEFT},
     {"设备名", 100, LVCFMT_CENTER},
     {"模拟器备注", 180, LVCFMT_CENTER},
@@ -72,8 +72,8 @@ constexpr PaneLayout kStatusPanes[] = {
     {420, " 任务计划：无"},
 };
 
-using platform::kMenuSeparator;
-using platform::MenuRow;
+using ui::kMenuSeparator;
+using ui::MenuRow;
 
 // The menu bar up to the product items, which the product table gives.
 constexpr MenuRow kMenuBarHead[] = {

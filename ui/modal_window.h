@@ -11,7 +11,7 @@
 #include "ui/posted_calls.h"
 #include "ui/window_procedure.h"
 
-namespace platform {
+namespace ui {
 
 class ModalWindow {
 public:
@@ -27,7 +27,7 @@ public:
     HWND handle() const { return window; }
     HWND control(int id) const { return GetDlgItem(window, id); }
     // The font of the window's controls ("宋体", 9 points).
-    HFONT font() const { return asFont(controlFont); }
+    HFONT font() const { return platform::asFont(controlFont); }
     std::shared_ptr<PostedCalls> postedCalls() const { return calls; }
     // Asks the window to close as its close box does.
     void close();
@@ -51,8 +51,8 @@ private:
     HWND window = nullptr;
     HWND ownerWindow = nullptr;
     bool ended = false;
-    UniqueFont controlFont;
+    platform::UniqueFont controlFont;
     std::shared_ptr<PostedCalls> calls = std::make_shared<PostedCalls>();
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -3,7 +3,7 @@
 #include "platform/codepage.h"
 #include "ui/window_table.h"
 
-namespace platform {
+namespace ui {
 namespace {
 
 constexpr const wchar_t* kClassName = L"MnqToolWindow";
@@ -32,7 +32,7 @@ void ModalWindow::run(HWND owner, const char* caption, int width, int height) {
     ownerWindow = owner;
     ended = false;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    if (!CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, widen(caption).c_str(), style, kWindowLeft, kWindowTop,
+    if (!CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, platform::widen(caption).c_str(), style, kWindowLeft, kWindowTop,
                          width, height, owner, nullptr, GetModuleHandleW(nullptr), this))
         return;
     calls->attach(window, kMsgRunPostedCalls);
@@ -100,4 +100,4 @@ LRESULT ModalWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-}  // namespace platform
+}  // namespace ui

@@ -5,7 +5,7 @@
 
 #include "platform/other_windows.h"
 
-namespace platform {
+namespace ui {
 
 enum class MouseMessageKind {
     Move,
@@ -39,8 +39,8 @@ struct MouseMessage {
 };
 
 // Posts the message; a failed post goes unnoticed, as with any posted input.
-void postMouseMessage(WindowHandle window, const MouseMessage& message);
-WindowHandle desktopWindow();
+void postMouseMessage(platform::WindowHandle window, const MouseMessage& message);
+platform::WindowHandle desktopWindow();
 int primaryScreenWidth();
 
-}  // namespace platform
+}  // namespace ui

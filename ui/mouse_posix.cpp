@@ -1,11 +1,11 @@
 // Host build: no windows to post to and no screen.
 #include "ui/mouse.h"
 
-namespace platform {
+namespace ui {
 
-void postMouseMessage(WindowHandle, const MouseMessage&) {}
+void postMouseMessage(platform::WindowHandle, const MouseMessage&) {}
 
-WindowHandle desktopWindow() {
+platform::WindowHandle desktopWindow() {
     return 0;
 }
 
@@ -13,4 +13,4 @@ int primaryScreenWidth() {
     return 0;
 }
 
-}  // namespace platform
+}  // namespace ui

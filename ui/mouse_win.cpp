@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace ui {
 
 static_assert(kMouseKeyLeft == MK_LBUTTON && kMouseKeyRight == MK_RBUTTON && kMouseKeyMiddle == MK_MBUTTON);
 
@@ -33,7 +33,7 @@ LPARAM packPoint(int x, int y) {
 
 }  // namespace
 
-void postMouseMessage(WindowHandle window, const MouseMessage& message) {
+void postMouseMessage(platform::WindowHandle window, const MouseMessage& message) {
     HWND target = reinterpret_cast<HWND>(window);
     POINT point{message.x, message.y};
     WPARAM wParam = message.keys;
@@ -45,12 +45,12 @@ void postMouseMessage(WindowHandle window, const MouseMessage& message) {
     PostMessageW(target, messageOf(message.kind), wParam, packPoint(point.x, point.y));
 }
 
-WindowHandle desktopWindow() {
-    return reinterpret_cast<WindowHandle>(GetDesktopWindow());
+platform::WindowHandle desktopWindow() {
+    return reinterpret_cast<platform::WindowHandle>(GetDesktopWindow());
 }
 
 int primaryScreenWidth() {
     return GetSystemMetrics(SM_CXSCREEN);
 }
 
-}  // namespace platform
+}  // namespace ui

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace ui {
 
 // The message on which our windows (the tool windows, the main window) run their posted calls.
 constexpr UINT kMsgRunPostedCalls = WM_APP + 100;
@@ -57,4 +57,4 @@ private:
     std::vector<std::function<void()>> queue;  // guarded by lock
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-namespace platform {
+namespace ui {
 
 void PostedCalls::attach(HWND window, UINT onMessage) {
     std::lock_guard<std::mutex> guard(lock);
@@ -52,4 +52,4 @@ void PostedCalls::runPending() {
     if (fault) std::rethrow_exception(fault);
 }
 
-}  // namespace platform
+}  // namespace ui

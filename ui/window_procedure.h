@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace ui {
 
 // What a message gets when its handler threw: the default handling, but a
 // close request is refused, or a window whose handler failed would go without
@@ -35,4 +35,4 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
-}  // namespace platform
+}  // namespace ui

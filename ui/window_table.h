@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace ui {
 
 enum class ControlKind {
     Label,
@@ -83,4 +83,4 @@ void setListCell(HWND list, int row, int column, const std::string& text);
 bool listRowChecked(HWND list, int row);
 void setListRowChecked(HWND list, int row, bool checked);
 
-}  // namespace platform
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/handle.h"
 
-namespace platform {
+namespace ui {
 namespace {
 
 struct KindStyle {
@@ -67,7 +67,7 @@ bool createControls(HWND parent, const ControlRow* rows, size_t count, HFONT fon
         const ControlRow& row = rows[i];
         const KindStyle kind = styleOf(row.kind);
         const int height = row.kind == ControlKind::ComboList ? kComboDropHeight : row.height;
-        HWND control = CreateWindowExW(kind.exStyle, kind.className, widen(row.text ? row.text : "").c_str(),
+        HWND control = CreateWindowExW(kind.exStyle, kind.className, platform::widen(row.text ? row.text : "").c_str(),
                                        kind.style, row.left, row.top, row.width, height, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance, nullptr);
         if (!control) {
@@ -87,7 +87,7 @@ bool createControls(HWND parent, const ControlRow* rows, size_t count, HFONT fon
 
 void addListColumns(HWND list, const ColumnRow* columns, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        std::wstring title = widen(columns[i].title);
+        std::wstring title = platform::widen(columns[i].title);
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         column.fmt = columns[i].format;
@@ -104,7 +104,7 @@ namespace {
 size_t appendItems(HMENU menu, const MenuRow* rows, size_t count, size_t i, int level) {
     while (i < count && rows[i].level == level) {
         const MenuRow& row = rows[i];
-        std::wstring text = widen(row.text);
+        std::wstring text = platform::widen(row.text);
         if (row.id == kMenuSeparator) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             ++i;
@@ -121,7 +121,7 @@ size_t appendItems(HMENU menu, const MenuRow* rows, size_t count, size_t i, int 
 }
 
 int screenPixelsPerInch() {
-    ScopedGetDC screen(nullptr);
+    platform::ScopedGetDC screen(nullptr);
     return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 
@@ -136,22 +136,22 @@ HMENU buildMenu(const MenuRow* rows, size_t count, bool asBar) {
 HFONT makeFont(const char* face, int points) {
     const int height = -MulDiv(points, screenPixelsPerInch(), 72);
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, widen(face).c_str());
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, platform::widen(face).c_str());
 }
 
 std::string controlText(HWND control) {
     const int length = GetWindowTextLengthW(control);
     std::vector<wchar_t> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
     const int got = GetWindowTextW(control, buffer.data(), static_cast<int>(buffer.size()));
-    return narrow(std::wstring_view(buffer.data(), got > 0 ? static_cast<size_t>(got) : 0));
+    return platform::narrow(std::wstring_view(buffer.data(), got > 0 ? static_cast<size_t>(got) : 0));
 }
 
 void setControlText(HWND control, const std::string& text) {
-    SetWindowTextW(control, widen(text).c_str());
+    SetWindowTextW(control, platform::widen(text).c_str());
 }
 
 int appendListRow(HWND list, const std::string& firstCell) {
-    std::wstring text = widen(firstCell);
+    std::wstring text = platform::widen(firstCell);
     LVITEMW item = {};
     item.mask = LVIF_TEXT;
     item.iItem = ListView_GetItemCount(list);
@@ -163,11 +163,11 @@ std::string listCell(HWND list, int row, int column) {
     // Cells of these windows are short; a longer one is cut, never overrun.
     wchar_t buffer[1024] = {};
     ListView_GetItemText(list, row, column, buffer, static_cast<int>(std::size(buffer)));
-    return narrow(buffer);
+    return platform::narrow(buffer);
 }
 
 void setListCell(HWND list, int row, int column, const std::string& text) {
-    std::wstring wide = widen(text);
+    std::wstring wide = platform::widen(text);
     ListView_SetItemText(list, row, column, wide.data());
 }
 
@@ -179,4 +179,4 @@ void setListRowChecked(HWND list, int row, bool checked) {
     ListView_SetCheckState(list, row, checked ? TRUE : FALSE);
 }
 
-}  // namespace platform
+}  // namespace ui

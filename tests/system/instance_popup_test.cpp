@@ -50,7 +50,7 @@ void collectItems(HMENU menu, std::vector<Item>& items) {
 }
 
 TEST(InstancePopup, ItemsInOrder) {
-    const platform::UniqueMenu owned(platform::buildMenu(kInstancePopup, false));
+    const platform::UniqueMenu owned(ui::buildMenu(kInstancePopup, false));
     const HMENU popup = owned.get();
     ASSERT_NE(popup, nullptr);
     const std::vector<Item> items = itemsOf(popup);
@@ -75,7 +75,7 @@ TEST(InstancePopup, ItemsInOrder) {
 }
 
 TEST(InstancePopup, NeverInTheMenuBar) {
-    const platform::UniqueMenu owned(platform::buildMenu(kMenuBar, true));
+    const platform::UniqueMenu owned(ui::buildMenu(kMenuBar, true));
     const HMENU bar = owned.get();
     ASSERT_NE(bar, nullptr);
     std::vector<Item> barItems;
@@ -94,7 +94,7 @@ TEST(InstancePopup, NeverInTheMenuBar) {
 // The product items are made from the product table: each row's caption, in
 // the table's order, and no command of the bar twice.
 TEST(MainMenuBar, ProductItemsFromTheTableWithDistinctIds) {
-    HMENU bar = platform::buildMenu(kMenuBar, true);
+    HMENU bar = ui::buildMenu(kMenuBar, true);
     ASSERT_NE(bar, nullptr);
     std::vector<Item> items;
     collectItems(bar, items);

@@ -29,8 +29,8 @@ void pumpUntil(HWND window, Done done) {
 }
 
 LRESULT CALLBACK runCalls(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == platform::kMsgRunPostedCalls) {
-        reinterpret_cast<platform::PostedCalls*>(GetWindowLongPtrW(window, GWLP_USERDATA))->runPending();
+    if (message == ui::kMsgRunPostedCalls) {
+        reinterpret_cast<ui::PostedCalls*>(GetWindowLongPtrW(window, GWLP_USERDATA))->runPending();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -39,8 +39,8 @@ LRESULT CALLBACK runCalls(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 TEST(PostedCalls, APostThatCannotReachTheWindowIsDroppedAndItsWaiterToldAtOnce) {
     HWND window = messageWindow();
     ASSERT_NE(window, nullptr);
-    platform::PostedCalls calls;
-    calls.attach(window, platform::kMsgRunPostedCalls);
+    ui::PostedCalls calls;
+    calls.attach(window, ui::kMsgRunPostedCalls);
     // Gone without a detach: the post itself fails.
     DestroyWindow(window);
     auto token = std::make_shared<int>(0);
@@ -56,8 +56,8 @@ TEST(PostedCalls, APostThatCannotReachTheWindowIsDroppedAndItsWaiterToldAtOnce) 
 TEST(PostedCalls, ACallThatThrowsLeavesTheOthersOfItsBatchToRun) {
     HWND window = messageWindow();
     ASSERT_NE(window, nullptr);
-    platform::PostedCalls calls;
-    calls.attach(window, platform::kMsgRunPostedCalls);
+    ui::PostedCalls calls;
+    calls.attach(window, ui::kMsgRunPostedCalls);
     int ran = 0;
     ASSERT_TRUE(calls.post([&ran] {
         ++ran;
@@ -73,10 +73,10 @@ TEST(PostedCalls, ACallThatThrowsLeavesTheOthersOfItsBatchToRun) {
 TEST(PostedCalls, AnAnswerComesFromTheWindowsThreadWithinTheLimit) {
     HWND window = messageWindow();
     ASSERT_NE(window, nullptr);
-    platform::PostedCalls calls;
+    ui::PostedCalls calls;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&calls));
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(runCalls));
-    calls.attach(window, platform::kMsgRunPostedCalls);
+    calls.attach(window, ui::kMsgRunPostedCalls);
     const DWORD uiThread = GetCurrentThreadId();
 
     // Nobody runs the window's calls meanwhile: the wait ends at its limit.

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/modal_window.h"
 #include "platform/other_windows.h"
+#include "ui/modal_window.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int kIdAnswer = 1002;
 enum class Thrower { Command, OwnMessage, CloseQuery };
 
 // Throws once in the chosen handler, then answers a command that closes it.
-class ThrowingWindow : public platform::ModalWindow {
+class ThrowingWindow : public ui::ModalWindow {
 public:
     explicit ThrowingWindow(Thrower where) : where(where) {}
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-using platform::MouseMessage;
-using platform::MouseMessageKind;
+using ui::MouseMessage;
+using ui::MouseMessageKind;
 using platform::WindowHandle;
 using K = MouseMessageKind;
 
@@ -36,7 +36,7 @@ TEST(WindowTiling, ShrinkDragDistance) {
 }
 
 TEST(WindowTiling, MouseActionMessages) {
-    const unsigned L = platform::kMouseKeyLeft, R = platform::kMouseKeyRight, M = platform::kMouseKeyMiddle;
+    const unsigned L = ui::kMouseKeyLeft, R = ui::kMouseKeyRight, M = ui::kMouseKeyMiddle;
     auto at = [](K kind, unsigned keys) { return MouseMessage{kind, keys, 0, 50, -2}; };
     const MouseMessage move = at(K::Move, R);
     struct Case {
