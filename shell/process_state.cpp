@@ -21,7 +21,7 @@ void releaseProcessState() {
     clearWindowScanLists();
     planNames().clear();
     userDataDir().clear();
-    // The socket object itself stays: a connection thread may still be using
+    // The socket object itself stays: an API worker or the relay may still be using
     // it while the process ends. Only Windows Sockets is ended.
     if (sharedSocketObject && sharedSocketObject->startupResult == 0) WSACleanup();
 }
