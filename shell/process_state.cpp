@@ -7,7 +7,6 @@
 #include "automation/script_names.h"
 #include "catalogue/instance_list.h"
 #include "catalogue/window_search.h"
-#include "shell/run_program.h"
 
 WNDPROC prevMainWndProc = nullptr;
 
@@ -20,7 +19,6 @@ void releaseProcessState() {
     bootQueue().clear();
     clearWindowScanLists();
     planNames().clear();
-    userDataDir().clear();
     // The socket object itself stays: an API worker or the relay may still be using
     // it while the process ends. Only Windows Sockets is ended.
     if (sharedSocketObject && sharedSocketObject->startupResult == 0) WSACleanup();
