@@ -525,6 +525,13 @@ int dump(HWND window, Output& out) {
     return kOk;
 }
 
+// Says which step of a read failed, with the system's error code, so that a
+// test that saw no rows can tell a busy program from a failed read.
+int unreadable(const std::wstring& what) {
+    error(what + L" failed (error " + std::to_wstring(GetLastError()) + L")");
+    return kUnreadable;
+}
+
 int listRows(HWND window, Output& out) {
     HWND list = chosenListView(window);
     if (!list) {
@@ -532,21 +539,23 @@ int listRows(HWND window, Output& out) {
         return kNotFound;
     }
     UniqueHandle process = openTargetProcess(window);
-    if (!process.valid()) return kUnreadable;
+    if (!process.valid()) return unreadable(L"opening the process");
     HWND header = reinterpret_cast<HWND>(send(list, LVM_GETHEADER, 0, 0).value_or(0));
     const auto columnCount = header ? send(header, HDM_GETITEMCOUNT, 0, 0) : std::optional<LRESULT>(1);
+    if (!columnCount) return unreadable(L"the column count");
     const auto rowCount = send(list, LVM_GETITEMCOUNT, 0, 0);
-    if (!columnCount || !rowCount) return kUnreadable;
+    if (!rowCount) return unreadable(L"the row count");
     RemoteBuffer buffer(process.get(), sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
-    if (!buffer.valid()) return kUnreadable;
+    if (!buffer.valid()) return unreadable(L"the buffer in the process");
     for (int row = 0; row < *rowCount; ++row) {
         const auto state = send(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
-        if (!state) return kUnreadable;
+        if (!state) return unreadable(L"the state of row " + std::to_wstring(row));
         // State image 2 is the checked box, 1 the empty one.
         std::string line = ((*state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? "1" : "0";
         for (int column = 0; column < *columnCount; ++column) {
             std::wstring text;
-            if (!readCell(list, buffer, row, column, text)) return kUnreadable;
+            if (!readCell(list, buffer, row, column, text))
+                return unreadable(L"cell " + std::to_wstring(row) + L"," + std::to_wstring(column));
             line += "\t" + escaped(text, false);
         }
         out.line(line);
