@@ -131,7 +131,12 @@ for name in MEmu MEmu_1; do
   want+="0"$'\t'"$n"$'\t'"$name"$'\t'"$(cut -f4 <<<"$row")"$'\t'"$(cut -f6 <<<"$row")"$'\t'$'\n'
 done
 want=${want%$'\n'}
-[ "$(rows 1)" = "$want" ] || fail "target list: $(rows 1 | tr '\t\n' ' |'), expected $(tr '\t\n' ' |' <<<"$want")"
+# The first read is the one that counts: the message keeps it, with the
+# probe's exit code and what it said, not a later read.
+targets=$(WIN_PROBE_LIST=1 gui_probe list "$window" 2>"$gui_run/targets.err")
+probe_rc=$?
+[ "$targets" = "$want" ] ||
+  fail "target list (probe exit $probe_rc, said: $(tr '\n' ' ' <"$gui_run/targets.err")): $(tr '\t\n' ' |' <<<"$targets"), expected $(tr '\t\n' ' |' <<<"$want"); read again: $(rows 1 | tr '\t\n' ' |')"
 
 # No current row: a right click shows no menu. The posted click of 全选 is
 # handled after the right click, popup or not.

@@ -53,12 +53,13 @@ api=http://127.0.0.1:8088
 # gui_probe ARGS...: win_probe's output on stdout, its exit code as the result.
 # Retries a run that hung (killed by timeout) or could not read the window (3).
 gui_probe() {
-  local attempt rc out
+  local attempt rc out began
   for attempt in $(seq 1 "$gui_probe_attempts"); do
+    began=$SECONDS
     out=$(timeout -k 5 "$gui_probe_timeout" "$gui_wine" "$gui_probe_exe" "$@" </dev/null)
     rc=$?
     case $rc in
-      124|137|3) echo "probe $1 attempt $attempt failed ($rc), retrying" >&2 ;;
+      124|137|3) echo "probe $1 attempt $attempt failed ($rc) after $((SECONDS - began)) s, retrying" >&2 ;;
       *) printf '%s' "$out"; [ -n "$out" ] && echo; return "$rc" ;;
     esac
   done

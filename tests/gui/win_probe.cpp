@@ -234,9 +234,10 @@ public:
         return offset + bytes <= size && ReadProcessMemory(process, at(offset), data, bytes, &done) &&
                done == bytes;
     }
-    std::wstring readText(size_t offset, size_t chars) const {
+    // None when the memory could not be read: an empty text is a text.
+    std::optional<std::wstring> readText(size_t offset, size_t chars) const {
         std::wstring text(chars, L'\0');
-        if (!read(offset, text.data(), chars * sizeof(wchar_t))) return {};
+        if (!read(offset, text.data(), chars * sizeof(wchar_t))) return std::nullopt;
         text.resize(wcsnlen(text.c_str(), chars));
         return text;
     }
@@ -278,7 +279,9 @@ bool readColumns(HWND list, HANDLE process, std::vector<ListColumn>& columns) {
         if (!ok) return false;
         if (!*ok) return true;
         if (!buffer.read(0, &column, sizeof column)) return false;
-        columns.push_back({buffer.readText(textOffset, kTextChars), column.cx, column.fmt});
+        const auto title = buffer.readText(textOffset, kTextChars);
+        if (!title) return false;
+        columns.push_back({*title, column.cx, column.fmt});
     }
 }
 
@@ -292,7 +295,9 @@ bool readCell(HWND list, const RemoteBuffer& buffer, int row, int column, std::w
     if (!buffer.write(0, &item, sizeof item) || !buffer.write(textOffset, &empty, sizeof empty)) return false;
     if (!send(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer.at(0))))
         return false;
-    text = buffer.readText(textOffset, kTextChars);
+    const auto read = buffer.readText(textOffset, kTextChars);
+    if (!read) return false;
+    text = *read;
     return true;
 }
 
@@ -468,7 +473,9 @@ bool printStatusBar(HWND bar, HANDLE process, Output& out) {
             if (!textBuffer.valid() ||
                 !send(bar, SB_GETTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(textBuffer.at(0))))
                 return false;
-            text = textBuffer.readText(0, chars);
+            const auto read = textBuffer.readText(0, chars);
+            if (!read) return false;
+            text = *read;
         }
         out.line("part " + std::to_string(i) + " " + std::to_string(edges[static_cast<size_t>(i)]) + " " +
                  quoted(text));
@@ -525,6 +532,13 @@ int dump(HWND window, Output& out) {
     return kOk;
 }
 
+// Says which step of a read failed, with the system's error code, so that a
+// test that saw no rows can tell a busy program from a failed read.
+int unreadable(const std::wstring& what) {
+    error(what + L" failed (error " + std::to_wstring(GetLastError()) + L")");
+    return kUnreadable;
+}
+
 int listRows(HWND window, Output& out) {
     HWND list = chosenListView(window);
     if (!list) {
@@ -532,21 +546,27 @@ int listRows(HWND window, Output& out) {
         return kNotFound;
     }
     UniqueHandle process = openTargetProcess(window);
-    if (!process.valid()) return kUnreadable;
-    HWND header = reinterpret_cast<HWND>(send(list, LVM_GETHEADER, 0, 0).value_or(0));
+    if (!process.valid()) return unreadable(L"opening the process");
+    // A list view without a header has one column; one that did not say
+    // whether it has one is unread, not a list of one column.
+    const auto headerAnswer = send(list, LVM_GETHEADER, 0, 0);
+    if (!headerAnswer) return unreadable(L"the header");
+    HWND header = reinterpret_cast<HWND>(*headerAnswer);
     const auto columnCount = header ? send(header, HDM_GETITEMCOUNT, 0, 0) : std::optional<LRESULT>(1);
+    if (!columnCount) return unreadable(L"the column count");
     const auto rowCount = send(list, LVM_GETITEMCOUNT, 0, 0);
-    if (!columnCount || !rowCount) return kUnreadable;
+    if (!rowCount) return unreadable(L"the row count");
     RemoteBuffer buffer(process.get(), sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
-    if (!buffer.valid()) return kUnreadable;
+    if (!buffer.valid()) return unreadable(L"the buffer in the process");
     for (int row = 0; row < *rowCount; ++row) {
         const auto state = send(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
-        if (!state) return kUnreadable;
+        if (!state) return unreadable(L"the state of row " + std::to_wstring(row));
         // State image 2 is the checked box, 1 the empty one.
         std::string line = ((*state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? "1" : "0";
         for (int column = 0; column < *columnCount; ++column) {
             std::wstring text;
-            if (!readCell(list, buffer, row, column, text)) return kUnreadable;
+            if (!readCell(list, buffer, row, column, text))
+                return unreadable(L"cell " + std::to_wstring(row) + L"," + std::to_wstring(column));
             line += "\t" + escaped(text, false);
         }
         out.line(line);
