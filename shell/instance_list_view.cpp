@@ -24,7 +24,13 @@ std::wstring itemText(HWND list, int item, int column) {
 }  // namespace
 
 void InstanceListView::sync(const std::vector<InstanceRow>& rows) {
-    syncing = true;
+    // Cleared however the sync ends: a sync stopped by a throw at the window
+    // procedure must not leave the user's own checks ignored for good.
+    struct Syncing {
+        bool& flag;
+        explicit Syncing(bool& flag) : flag(flag) { flag = true; }
+        ~Syncing() { flag = false; }
+    } during(syncing);
     // Redraw is held off only while rows come and go: switching it back on
     // repaints the whole list, which a changed uptime cell does not need (a
     // changed cell repaints itself).
@@ -64,7 +70,6 @@ void InstanceListView::sync(const std::vector<InstanceRow>& rows) {
         SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, FALSE);
     }
-    syncing = false;
 }
 
 void InstanceListView::onItemChanged(const NMLISTVIEW& change, InstanceList& model) {
